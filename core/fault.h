@@ -1,0 +1,39 @@
+#pragma once
+// The one failure type of the program: every failed computation, conversion or file operation throws a
+// Fault carrying the words the user sees in the error box.
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace kinora {
+
+enum class FaultKind {
+    DivisionByZero,    // "Floating point division by zero"
+    InvalidOperation,  // "Invalid floating point operation"
+    Overflow,          // "Floating point overflow"
+    RangeCheck,        // "Range check error"
+    NotAnInteger,      // "'%s' is not a valid integer value"
+    NotAFloat,         // "'%s' is not a valid floating point value"
+    CannotCreateFile,  // "Cannot create file %s"
+    CannotOpenFile,    // "Cannot open file %s"
+};
+
+class Fault : public std::runtime_error {
+public:
+    // `subject` is the offending text or path for the kinds whose words name one.
+    explicit Fault(FaultKind kind, std::string_view subject = {});
+
+    FaultKind kind() const noexcept { return kind_; }
+
+private:
+    FaultKind kind_;
+};
+
+// The words of a fault, with `subject` put in place of %s where the kind names one.
+std::string FaultMessage(FaultKind kind, std::string_view subject = {});
+
+// The failure of the derived-quantity computation; one of the five computation kinds above.
+using PkComputationError = Fault;
+
+}  // namespace kinora

@@ -1,0 +1,112 @@
+#include "first_approximation.h"
+
+#include <array>
+
+#include "checked.h"
+
+namespace kinora {
+
+namespace {
+
+bool HasAbsorption(ModelKind model)
+{
+    return model == ModelKind::OneCompartmentAbsorption || model == ModelKind::TwoCompartmentAbsorption;
+}
+
+// The points as the formulas name them: t(i) and c(i) for i = 1..n.
+struct Points {
+    const Experiment& e;
+    int n() const { return e.PointCount; }
+    Real t(int i) const { return e.PointTime[i - 1]; }
+    Real c(int i) const { return e.PointConc[i - 1]; }
+
+    // The logarithmic fall per minute between the last two points in use.
+    Real TerminalSlope() const { return (Ln(c(n() - 1)) - Ln(c(n()))) / (t(n()) - t(n() - 1)); }
+};
+
+void EstimateOneCompartment(const Points& p, ParameterSet& out)
+{
+    out.ParamA = (p.c(1) + p.t(1) * (p.c(1) - p.c(3)) / (p.t(3) - p.t(1))).value();
+    out.ParamAlpha = ((Ln(out.ParamA) - Ln(p.c(1))) / p.t(1)).value();
+    out.ParamB = out.ParamBeta = out.ParamK = 0;
+}
+
+void EstimateOneCompartmentAbsorption(const Points& p, ParameterSet& out)
+{
+    out.ParamAlpha = Abs(p.TerminalSlope()).value();
+    out.ParamBeta = (Real(3) * out.ParamAlpha).value();
+    out.ParamA = (Real(0.9) * (p.c(1) + p.c(2) + p.c(3))).value();
+    out.ParamB = out.ParamK = 0;
+}
+
+void EstimateTwoCompartment(const Points& p, ParameterSet& out)
+{
+    const Real s = p.TerminalSlope();
+    out.ParamB = Exp(Ln(p.c(p.n())) + s * p.t(p.n())).value();
+    out.ParamA = (p.c(1) + out.ParamB).value();
+    out.ParamAlpha = (Real(2) * (Ln(out.ParamA) - Ln(p.c(1))) / p.t(1)).value();
+    out.ParamBeta = Abs((Ln(out.ParamB) - Ln(p.c(p.n()))) / p.t(p.n())).value();
+    out.ParamK = 0;
+}
+
+void EstimateTwoCompartmentAbsorption(const Points& p, ParameterSet& out)
+{
+    out.ParamBeta = Abs(p.TerminalSlope()).value();
+    out.ParamB = Exp(Ln(p.c(p.n())) + Real(out.ParamBeta) * p.t(p.n())).value();
+    // alpha: the steepest logarithmic fall between neighbouring points, 0 if they never fall
+    out.ParamAlpha = 0;
+    for (int i = 1; i <= p.n() - 1; ++i) {
+        const Real d = (Ln(p.c(i)) - Ln(p.c(i + 1))) / (p.t(i + 1) - p.t(i));
+        if (d > Real(out.ParamAlpha))
+            out.ParamAlpha = d.value();
+    }
+    out.ParamA = (p.c(1) + p.c(2) + p.c(3)).value();
+    out.ParamK = (Ln(p.c(1)) * 1.8 / p.t(1) / 4).value();
+}
+
+constexpr std::array<Parameter, 2> OneCompartmentParameters = {Parameter::A, Parameter::Alpha};
+constexpr std::array<Parameter, 3> OneCompartmentAbsorptionParameters = {Parameter::A, Parameter::Alpha,
+                                                                         Parameter::Beta};
+constexpr std::array<Parameter, 4> TwoCompartmentParameters = {Parameter::A, Parameter::Alpha, Parameter::B,
+                                                               Parameter::Beta};
+
+}  // namespace
+
+std::optional<ShapeAdvice> CheckShape(ModelKind model, const Experiment& experiment)
+{
+    const double c1 = experiment.PointConc[0];
+    const double c2 = experiment.PointConc[1];
+    if (HasAbsorption(model))
+        return c1 <= c2 ? std::nullopt : std::optional(ShapeAdvice::UseNoAbsorptionModel);
+    return c1 >= c2 ? std::nullopt : std::optional(ShapeAdvice::UseAbsorptionModel);
+}
+
+const char* AdviceMessage(ShapeAdvice advice)
+{
+    return advice == ShapeAdvice::UseAbsorptionModel ? "Лучше воспользоваться моделью СО ВСАСЫВАНИЕМ"
+                                                     : "Лучше воспользоваться моделью БЕЗ ВСАСЫВАНИЯ";
+}
+
+std::span<const Parameter> EstimatedParameters(ModelKind model)
+{
+    switch (model) {
+    case ModelKind::OneCompartment: return OneCompartmentParameters;
+    case ModelKind::OneCompartmentAbsorption: return OneCompartmentAbsorptionParameters;
+    case ModelKind::TwoCompartment: return TwoCompartmentParameters;
+    case ModelKind::TwoCompartmentAbsorption: break;
+    }
+    return AllParameters;
+}
+
+void EstimateParameters(ModelKind model, const Experiment& experiment, ParameterSet& params)
+{
+    const Points points{experiment};
+    switch (model) {
+    case ModelKind::OneCompartment: return EstimateOneCompartment(points, params);
+    case ModelKind::OneCompartmentAbsorption: return EstimateOneCompartmentAbsorption(points, params);
+    case ModelKind::TwoCompartment: return EstimateTwoCompartment(points, params);
+    case ModelKind::TwoCompartmentAbsorption: return EstimateTwoCompartmentAbsorption(points, params);
+    }
+}
+
+}  // namespace kinora

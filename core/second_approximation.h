@@ -1,0 +1,40 @@
+#pragma once
+// The second approximation: a cyclic coordinate search with multiplicative steps that minimises the
+// weighted error of the model's parameters.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <span>
+
+#include "experiment.h"
+
+namespace kinora {
+
+// The parameters a model's search steps, in the order it steps them.
+std::span<const Parameter> SearchedParameters(ModelKind model);
+
+// The step factors, largest first; a sweep without improvement moves to the next one.
+inline constexpr std::array<double, 4> SearchStepFactors = {1.1, 1.01, 1.001, 1.00001};
+
+struct SearchInput {
+    ModelKind model = ModelKind::OneCompartment;
+    FitCriterion criterion = FitCriterion::RelativeError;
+    Experiment points;    // times, concentrations and weights of points 1..PointCount
+    ParameterSet start;   // only the model's searched parameters are read
+    double startError = 0;  // E0: the shown unweighted error / 100
+};
+
+enum class SearchControl { Continue, Abandon };
+
+struct SearchResult {
+    ParameterSet values;  // the searched parameters at the end; every other one is 0
+    std::uint64_t trials = 0;
+    bool abandoned = false;  // the event callback asked to stop; `values` then mean nothing
+};
+
+// Runs the search to its end. `onEvents` is called before every trial step of the first parameter, so
+// that the windows can process pending events; it may abandon the search. An arithmetic fault throws.
+SearchResult RunSearch(const SearchInput& input, const std::function<SearchControl()>& onEvents);
+
+}  // namespace kinora

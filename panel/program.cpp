@@ -1,0 +1,39 @@
+#include "program.h"
+
+#include "about_box.h"
+#include "graph_window.h"
+#include "instructions_window.h"
+#include "main_panel.h"
+#include "progress_window.h"
+#include "report_window.h"
+
+namespace kinora {
+
+Program::Program(Dialogs& dialogs)
+{
+    form1_ = std::make_unique<TForm1>(dialogs);
+    form2_ = std::make_unique<TForm2>(form1_->State(), dialogs);
+    form3_ = std::make_unique<TForm3>();
+    aboutBox_ = std::make_unique<TAboutBox>(dialogs);
+    form4_ = std::make_unique<TForm4>(dialogs);
+    form5_ = std::make_unique<TForm5>();
+    form1_->SetWindows({form2_.get(), form3_.get(), aboutBox_.get(), form4_.get(), form5_.get()});
+}
+
+// The secondary windows go first: they read the panel's state until the end.
+Program::~Program()
+{
+    form5_.reset();
+    form4_.reset();
+    aboutBox_.reset();
+    form3_.reset();
+    form2_.reset();
+}
+
+void Program::Show()
+{
+    form1_->show();
+    form2_->show();
+}
+
+}  // namespace kinora

@@ -1,0 +1,88 @@
+#include "dialogs.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QUrl>
+
+namespace kinora {
+
+int QtDialogs::ShowMessage(QWidget* parent, const MessageBoxSpec& box)
+{
+    static constexpr QMessageBox::Icon icons[] = {QMessageBox::Information, QMessageBox::Question,
+                                                  QMessageBox::Critical};
+    QMessageBox message(icons[static_cast<int>(box.icon)], box.caption, box.text, QMessageBox::NoButton, parent);
+    QList<QAbstractButton*> buttons;
+    for (const QString& caption : box.buttons)
+        buttons << message.addButton(caption, buttons.isEmpty() ? QMessageBox::AcceptRole : QMessageBox::RejectRole);
+    if (!buttons.isEmpty())
+        message.setEscapeButton(buttons.back());
+    message.exec();
+    return static_cast<int>(buttons.indexOf(message.clickedButton()));
+}
+
+void QtDialogs::Beep() { QApplication::beep(); }
+
+std::optional<QString> QtDialogs::GetSaveFileName(QWidget* parent, const QString& title, const QString& startPath)
+{
+    // QFileDialog asks before overwriting by default; no filter and no default suffix.
+    const QString path = QFileDialog::getSaveFileName(parent, title, startPath);
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
+}
+
+std::optional<QFont> QtDialogs::GetFont(QWidget* parent, const QFont& initial,
+                                        const std::function<void(const QFont&)>& onApply)
+{
+    QFontDialog dialog(initial, parent);
+    dialog.setOption(QFontDialog::DontUseNativeDialog);
+    // Qt's own font dialog has no Apply button: add one to its button box.
+    if (auto* box = dialog.findChild<QDialogButtonBox*>(); box && onApply) {
+        QPushButton* apply = box->addButton(QDialogButtonBox::Apply);
+        QObject::connect(apply, &QPushButton::clicked, &dialog, [&] { onApply(dialog.currentFont()); });
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.selectedFont();
+}
+
+bool QtDialogs::SetupPrinter(QWidget* parent, QPrinter& printer)
+{
+    QPrintDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void QtDialogs::OpenLink(const QString& link) { QDesktopServices::openUrl(QUrl(link)); }
+
+void ShowInformation(Dialogs& dialogs, QWidget* parent, const QString& text)
+{
+    dialogs.ShowMessage(parent, {MessageIcon::Information, QStringLiteral("Information"), text, {QStringLiteral("OK")}});
+}
+
+bool AskConfirmation(Dialogs& dialogs, QWidget* parent, const QString& text)
+{
+    const MessageBoxSpec box{MessageIcon::Question, QStringLiteral("Confirm"), text,
+                             {QStringLiteral("&Yes"), QStringLiteral("&No")}};
+    return dialogs.ShowMessage(parent, box) == 0;
+}
+
+QString ErrorBoxText(const QString& message)
+{
+    if (!message.isEmpty() && message.back() > QLatin1Char('.'))
+        return message + QLatin1Char('.');
+    return message;
+}
+
+void ShowErrorBox(Dialogs& dialogs, QWidget* parent, const QString& message)
+{
+    dialogs.ShowMessage(parent, {MessageIcon::Error, ApplicationTitle, ErrorBoxText(message), {QStringLiteral("OK")}});
+}
+
+}  // namespace kinora

@@ -1,0 +1,83 @@
+#pragma once
+// Where the program meets the desktop: message boxes, the beep, the save, font and print dialogs and
+// the link opener, all behind one small interface. The real one shows Qt dialogs; tests script one.
+
+#include <QFont>
+#include <QString>
+#include <QStringList>
+#include <exception>
+#include <functional>
+#include <optional>
+
+#include "fault.h"
+
+class QPrinter;
+class QWidget;
+
+namespace kinora {
+
+enum class MessageIcon { Information, Question, Error };
+
+// One modal message box as the user sees it; `buttons` are the captions, left to right.
+struct MessageBoxSpec {
+    MessageIcon icon = MessageIcon::Information;
+    QString caption;
+    QString text;
+    QStringList buttons;
+};
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    // Shows the box modally; returns the index of the button pressed, or -1 when it was dismissed.
+    virtual int ShowMessage(QWidget* parent, const MessageBoxSpec& box) = 0;
+    virtual void Beep() = 0;
+    // A save dialog that asks before overwriting; the chosen path, or nothing when cancelled.
+    virtual std::optional<QString> GetSaveFileName(QWidget* parent, const QString& title,
+                                                   const QString& startPath) = 0;
+    // A font dialog opening on `initial`; each press of its Apply button hands the font to `onApply`.
+    virtual std::optional<QFont> GetFont(QWidget* parent, const QFont& initial,
+                                         const std::function<void(const QFont&)>& onApply) = 0;
+    // A print dialog over `printer`; whether the user confirmed.
+    virtual bool SetupPrinter(QWidget* parent, QPrinter& printer) = 0;
+    // Hands a link to the desktop's opener; the outcome is ignored.
+    virtual void OpenLink(const QString& link) = 0;
+};
+
+// The Qt implementation used by the program.
+class QtDialogs final : public Dialogs {
+public:
+    int ShowMessage(QWidget* parent, const MessageBoxSpec& box) override;
+    void Beep() override;
+    std::optional<QString> GetSaveFileName(QWidget* parent, const QString& title, const QString& startPath) override;
+    std::optional<QFont> GetFont(QWidget* parent, const QFont& initial,
+                                 const std::function<void(const QFont&)>& onApply) override;
+    bool SetupPrinter(QWidget* parent, QPrinter& printer) override;
+    void OpenLink(const QString& link) override;
+};
+
+inline const QString ApplicationTitle = QStringLiteral("Kinora");
+
+// Information box: caption "Information", information icon, one button "OK".
+void ShowInformation(Dialogs& dialogs, QWidget* parent, const QString& text);
+// Confirmation box: caption "Confirm", question icon, "&Yes" and "&No"; true for Yes.
+bool AskConfirmation(Dialogs& dialogs, QWidget* parent, const QString& text);
+// The error box of a failed handler: caption "Kinora", error icon, OK, the text by ErrorBoxText.
+void ShowErrorBox(Dialogs& dialogs, QWidget* parent, const QString& message);
+// A failure's message with a full stop appended when its last character sorts after ".".
+QString ErrorBoxText(const QString& message);
+
+// Runs an event handler so that no exception crosses a Qt frame: a failure abandons the rest of the
+// handler and is shown in the error box; the state stays as the handler left it.
+template <typename Handler>
+void RunGuarded(Dialogs& dialogs, QWidget* parent, Handler&& handler) noexcept
+{
+    try {
+        std::forward<Handler>(handler)();
+    } catch (const std::exception& failure) {
+        ShowErrorBox(dialogs, parent, QString::fromUtf8(failure.what()));
+    }
+}
+
+}  // namespace kinora

@@ -1,0 +1,48 @@
+#pragma once
+// The graph window: the curve of the last first approximation's model over the experimental points.
+
+#include <QWidget>
+
+#include "experiment.h"
+
+class QPainter;
+
+namespace kinora {
+
+class Dialogs;
+
+// Draws the whole graph for `state` on a surface of `size` pixels. Never fails.
+void DrawGraph(QPainter& painter, QSize size, const KinoraState& state);
+
+// The drawing surface; it paints through DrawGraph and redraws on a click.
+class PaintBox : public QWidget {
+    Q_OBJECT
+public:
+    PaintBox(const KinoraState& state, QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    const KinoraState& state_;
+};
+
+class TForm2 : public QWidget {
+    Q_OBJECT
+public:
+    TForm2(const KinoraState& state, Dialogs& dialogs, QWidget* parent = nullptr);
+
+    PaintBox* PaintBox1() const { return paintBox1_; }
+    // Redraws the whole graph at once on the visible surface.
+    void PaintBox1Paint();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;  // FormCloseQuery: the window never closes on its own
+
+private:
+    Dialogs& dialogs_;
+    PaintBox* paintBox1_;
+};
+
+}  // namespace kinora
