@@ -19,7 +19,7 @@ std::string FaultMessage(FaultKind kind, std::string_view subject)
 }
 
 Fault::Fault(FaultKind kind, std::string_view subject)
-    : std::runtime_error(FaultMessage(kind, subject)), kind_(kind)
+    : std::runtime_error(FaultMessage(kind, subject)), kind_(kind), message_(FaultMessage(kind, subject))
 {
 }
 

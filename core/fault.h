@@ -25,9 +25,12 @@ public:
     explicit Fault(FaultKind kind, std::string_view subject = {});
 
     FaultKind kind() const noexcept { return kind_; }
+    // The whole message; what() ends at the first NUL that a pasted text may carry.
+    const std::string& message() const noexcept { return message_; }
 
 private:
     FaultKind kind_;
+    std::string message_;
 };
 
 // The words of a fault, with `subject` put in place of %s where the kind names one.

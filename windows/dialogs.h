@@ -75,6 +75,8 @@ void RunGuarded(Dialogs& dialogs, QWidget* parent, Handler&& handler) noexcept
 {
     try {
         std::forward<Handler>(handler)();
+    } catch (const Fault& fault) {
+        ShowErrorBox(dialogs, parent, QString::fromStdString(fault.message()));
     } catch (const std::exception& failure) {
         ShowErrorBox(dialogs, parent, QString::fromUtf8(failure.what()));
     }

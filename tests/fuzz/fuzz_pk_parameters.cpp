@@ -1,0 +1,62 @@
+// The derived quantities over random parameter sets, doses, last point times and MRT start texts:
+// every value handed over is finite, and every stop is one of the five computation faults.
+#include <cmath>
+#include <string>
+
+#include "fault.h"
+#include "fuzz_input.h"
+#include "pk_parameters.h"
+
+namespace {
+
+class FiniteSink final : public kinora::PkParameterSink {
+public:
+    void Receive(kinora::PkQuantity, double value) override
+    {
+        if (!std::isfinite(value))
+            kinora::fuzz::Fail("a derived quantity is not finite");
+    }
+};
+
+// Mostly ordinary magnitudes, sometimes any double at all.
+double Value(kinora::fuzz::FuzzInput& input)
+{
+    const std::uint8_t how = input.Byte();
+    if (how < 32) {
+        const double any = input.Raw<double>();
+        return std::isfinite(any) ? any : 0.0;
+    }
+    return static_cast<double>(input.Raw<std::int16_t>()) / (1 << (how % 24));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    using namespace kinora;
+    fuzz::FuzzInput input(data, size);
+    const auto model = static_cast<ModelKind>(input.Byte() % ModelKindCount);
+    ParameterSet params;
+    for (Parameter p : AllParameters)
+        params[p] = Value(input);
+    // Keep the sums' horizon small enough for many runs a second, but let it leave its range at times.
+    const double lastPointTime = (input.Byte() & 0x80) ? Value(input) : static_cast<double>(input.Byte());
+    const auto dose = input.Raw<std::int32_t>();
+    const std::string mrtText = input.Text(12);
+    FiniteSink sink;
+    try {
+        ComputePkParameters(model, params, lastPointTime, dose, [&] { return ParseMrtStartTime(mrtText); }, sink);
+    } catch (const PkComputationError& fault) {
+        switch (fault.kind()) {
+        case FaultKind::DivisionByZero:
+        case FaultKind::InvalidOperation:
+        case FaultKind::Overflow:
+        case FaultKind::RangeCheck:
+        case FaultKind::NotAnInteger:
+            break;
+        default:
+            fuzz::Fail(std::string("not a computation fault: ") + fault.what());
+        }
+    }
+    return 0;
+}
