@@ -16,6 +16,14 @@ std::int64_t RoundToInt64(double x)
     return static_cast<std::int64_t>(r);
 }
 
+std::int64_t RoundProductToInt64(double value, double factor)
+{
+    const long double r = std::nearbyint(static_cast<long double>(value) * factor);
+    if (!(r >= -9223372036854775808.0L && r < 9223372036854775808.0L))
+        ThrowFault(FaultKind::InvalidOperation);
+    return static_cast<std::int64_t>(r);
+}
+
 std::int32_t RoundToInt32(double x)
 {
     const std::int64_t n = RoundToInt64(x);

@@ -235,10 +235,7 @@ double TakenValue(std::string_view spinText, Parameter p)
 std::int32_t PublishedValue(double value, Parameter p)
 {
     // The product is formed in extended precision, so only the rounding to a whole number can fail.
-    const long double scaled = static_cast<long double>(value) * DisplayScale(p);
-    const long double rounded = std::nearbyint(scaled);
-    if (!(rounded >= -9223372036854775808.0L && rounded < 9223372036854775808.0L))
-        ThrowFault(FaultKind::InvalidOperation);
+    const std::int64_t rounded = RoundProductToInt64(value, DisplayScale(p));
     if (rounded < std::numeric_limits<std::int32_t>::min() || rounded > std::numeric_limits<std::int32_t>::max())
         ThrowFault(FaultKind::RangeCheck);
     const auto n = static_cast<std::int32_t>(rounded);

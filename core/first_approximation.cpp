@@ -13,6 +13,14 @@ bool HasAbsorption(ModelKind model)
     return model == ModelKind::OneCompartmentAbsorption || model == ModelKind::TwoCompartmentAbsorption;
 }
 
+// ln a - ln b with the left logarithm taken first, so that when both fail the fault reported is the
+// one the formula meets first.
+Real LnDifference(Real a, Real b)
+{
+    const Real lnA = Ln(a);
+    return lnA - Ln(b);
+}
+
 // The points as the formulas name them: t(i) and c(i) for i = 1..n.
 struct Points {
     const Experiment& e;
@@ -21,13 +29,17 @@ struct Points {
     Real c(int i) const { return e.PointConc[i - 1]; }
 
     // The logarithmic fall per minute between the last two points in use.
-    Real TerminalSlope() const { return (Ln(c(n() - 1)) - Ln(c(n()))) / (t(n()) - t(n() - 1)); }
+    Real TerminalSlope() const
+    {
+        const Real fall = LnDifference(c(n() - 1), c(n()));
+        return fall / (t(n()) - t(n() - 1));
+    }
 };
 
 void EstimateOneCompartment(const Points& p, ParameterSet& out)
 {
     out.ParamA = (p.c(1) + p.t(1) * (p.c(1) - p.c(3)) / (p.t(3) - p.t(1))).value();
-    out.ParamAlpha = ((Ln(out.ParamA) - Ln(p.c(1))) / p.t(1)).value();
+    out.ParamAlpha = (LnDifference(out.ParamA, p.c(1)) / p.t(1)).value();
     out.ParamB = out.ParamBeta = out.ParamK = 0;
 }
 
@@ -42,21 +54,23 @@ void EstimateOneCompartmentAbsorption(const Points& p, ParameterSet& out)
 void EstimateTwoCompartment(const Points& p, ParameterSet& out)
 {
     const Real s = p.TerminalSlope();
-    out.ParamB = Exp(Ln(p.c(p.n())) + s * p.t(p.n())).value();
+    const Real lnLast = Ln(p.c(p.n()));
+    out.ParamB = Exp(lnLast + s * p.t(p.n())).value();
     out.ParamA = (p.c(1) + out.ParamB).value();
-    out.ParamAlpha = (Real(2) * (Ln(out.ParamA) - Ln(p.c(1))) / p.t(1)).value();
-    out.ParamBeta = Abs((Ln(out.ParamB) - Ln(p.c(p.n()))) / p.t(p.n())).value();
+    out.ParamAlpha = (Real(2) * LnDifference(out.ParamA, p.c(1)) / p.t(1)).value();
+    out.ParamBeta = Abs(LnDifference(out.ParamB, p.c(p.n())) / p.t(p.n())).value();
     out.ParamK = 0;
 }
 
 void EstimateTwoCompartmentAbsorption(const Points& p, ParameterSet& out)
 {
     out.ParamBeta = Abs(p.TerminalSlope()).value();
-    out.ParamB = Exp(Ln(p.c(p.n())) + Real(out.ParamBeta) * p.t(p.n())).value();
+    const Real lnLast = Ln(p.c(p.n()));
+    out.ParamB = Exp(lnLast + Real(out.ParamBeta) * p.t(p.n())).value();
     // alpha: the steepest logarithmic fall between neighbouring points, 0 if they never fall
     out.ParamAlpha = 0;
     for (int i = 1; i <= p.n() - 1; ++i) {
-        const Real d = (Ln(p.c(i)) - Ln(p.c(i + 1))) / (p.t(i + 1) - p.t(i));
+        const Real d = LnDifference(p.c(i), p.c(i + 1)) / (p.t(i + 1) - p.t(i));
         if (d > Real(out.ParamAlpha))
             out.ParamAlpha = d.value();
     }

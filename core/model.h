@@ -44,8 +44,9 @@ inline double AccumulateError(FitCriterion criterion, double err, double compute
     return err;
 }
 
-// The shown form of a score: Round(err x 100), halves to even, signed 64-bit.
-inline std::int64_t ShownError(double err) { return RoundToInt64(err * 100.0); }
+// The shown form of a score: Round(err x 100), halves to even, signed 64-bit. The product is exact, so
+// a score just above or below a half is not taken for one.
+inline std::int64_t ShownError(double err) { return RoundProductToInt64(err, 100.0); }
 
 // The unweighted score of `params` over points 1..PointCount. After every point the running value, as
 // shown, goes to `showRunning` (the panel writes it into its error field); a failing point throws and

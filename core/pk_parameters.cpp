@@ -70,9 +70,12 @@ void OneCompartmentAbsorption(const ParameterSet& p, Real D, Emitter& emit)
     emit(Q::HalfLifeElimination, HalfLifeNumerator / alpha);
     emit(Q::AbsorptionRate, beta);
     emit(Q::EliminationRate, alpha);
-    const Real tm = emit(Q::TimeOfMaximum, Ln(beta / alpha) / (beta - alpha));
+    // The logarithm is taken before the difference is formed, as the formula reads.
+    const Real lnRatio = Ln(beta / alpha);
+    const Real tm = emit(Q::TimeOfMaximum, lnRatio / (beta - alpha));
     emit(Q::MaximumConcentration, ModelValue(ModelKind::OneCompartmentAbsorption, tm.value(), p));
-    const Real volume = emit(Q::DistributionVolume, Abs(D * beta / A / (beta - alpha)));
+    const Real perA = D * beta / A;
+    const Real volume = emit(Q::DistributionVolume, Abs(perA / (beta - alpha)));
     const Real clearance = emit(Q::Clearance, volume * alpha);
     emit(Q::AreaUnderCurve, D / clearance);
 }

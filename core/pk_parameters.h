@@ -53,8 +53,7 @@ std::uint16_t ParseMrtStartTime(std::string_view text);
 // Whole part of 20 x the last point time; outside 0..65535 "Range check error".
 std::uint16_t SumHorizon(double lastPointTime);
 
-// Sum over whole minutes t = first..last of t * C(t), the curve of model 2 or 3 (any other model
-// sums the two-term curve); 0 when last < first.
+// Sum over whole minutes t = first..last of t * C(t), C the curve of `model`; 0 when last < first.
 double MomentSum(ModelKind model, const ParameterSet& params, std::int64_t first, std::int64_t last);
 
 // Computes the quantities of `model` in order, handing each to `sink` at once. The first fault throws

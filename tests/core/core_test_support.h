@@ -1,0 +1,89 @@
+#pragma once
+// Shared pieces of the core tests: the sample experiment typed on the panel at start-up, and a quick
+// way to catch a fault and look at its kind and words.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "experiment.h"
+#include "fault.h"
+
+namespace kinora::test {
+
+// The point table as the panel shows it at start-up: rows 1..7 of the sample, rows 8..10 empty.
+inline PointTableText SampleTable()
+{
+    PointTableText table{};
+    const char* times[] = {"15", "30", "60", "90", "120", "180", "240"};
+    const char* concs[] = {"2", "4", "6", "4", "3", "2", "1"};
+    for (int i = 0; i < 7; ++i)
+        table[i] = {times[i], concs[i], "1"};
+    return table;
+}
+
+// An experiment of the given (time, concentration) points, every weight 1.
+inline Experiment Points(std::initializer_list<std::pair<double, double>> points)
+{
+    Experiment e;
+    for (const auto& [t, c] : points) {
+        e.PointTime[e.PointCount] = t;
+        e.PointConc[e.PointCount] = c;
+        e.PointWeight[e.PointCount] = 1;
+        ++e.PointCount;
+    }
+    return e;
+}
+
+inline Experiment SamplePoints()
+{
+    return Points({{15, 2}, {30, 4}, {60, 6}, {90, 4}, {120, 3}, {180, 2}, {240, 1}});
+}
+
+// The fault `action` throws, or nothing when it returns normally.
+inline std::optional<Fault> FaultOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const Fault& fault) {
+        return fault;
+    }
+    return std::nullopt;
+}
+
+inline const char* KindName(FaultKind kind)
+{
+    switch (kind) {
+    case FaultKind::DivisionByZero: return "DivisionByZero";
+    case FaultKind::InvalidOperation: return "InvalidOperation";
+    case FaultKind::Overflow: return "Overflow";
+    case FaultKind::RangeCheck: return "RangeCheck";
+    case FaultKind::NotAnInteger: return "NotAnInteger";
+    case FaultKind::NotAFloat: return "NotAFloat";
+    case FaultKind::CannotCreateFile: return "CannotCreateFile";
+    case FaultKind::CannotOpenFile: return "CannotOpenFile";
+    }
+    return "?";
+}
+
+// Passes when `action` throws a fault of `kind` whose words are FaultMessage(kind, subject).
+inline ::testing::AssertionResult FaultsWith(const std::function<void()>& action, FaultKind kind,
+                                             const std::string& subject = {})
+{
+    const std::optional<Fault> fault = FaultOf(action);
+    if (!fault)
+        return ::testing::AssertionFailure() << "no fault, expected " << KindName(kind);
+    if (fault->kind() != kind)
+        return ::testing::AssertionFailure() << "fault " << KindName(fault->kind()) << " (" << fault->what()
+                                             << "), expected " << KindName(kind);
+    const std::string expected = FaultMessage(kind, subject);
+    if (fault->what() != expected)
+        return ::testing::AssertionFailure() << "words \"" << fault->what() << "\", expected \"" << expected << '"';
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace kinora::test

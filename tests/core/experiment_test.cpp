@@ -1,0 +1,372 @@
+// The point table's counting, checking and conversion, the number grammar, and the crossing of the
+// parameters into and out of the spin editors.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "checked.h"
+#include "core_test_support.h"
+#include "experiment.h"
+
+namespace kinora {
+namespace {
+
+using test::FaultsWith;
+using test::SampleTable;
+
+TEST(FaultWordsTest, AreTheProgramsOwn)
+{
+    EXPECT_EQ(FaultMessage(FaultKind::DivisionByZero), "Floating point division by zero");
+    EXPECT_EQ(FaultMessage(FaultKind::InvalidOperation), "Invalid floating point operation");
+    EXPECT_EQ(FaultMessage(FaultKind::Overflow), "Floating point overflow");
+    EXPECT_EQ(FaultMessage(FaultKind::RangeCheck), "Range check error");
+    EXPECT_EQ(FaultMessage(FaultKind::NotAnInteger, "4x0"), "'4x0' is not a valid integer value");
+    EXPECT_EQ(FaultMessage(FaultKind::NotAFloat, "1,5"), "'1,5' is not a valid floating point value");
+    EXPECT_EQ(FaultMessage(FaultKind::CannotCreateFile, "/r/a.txt"), "Cannot create file /r/a.txt");
+    EXPECT_EQ(FaultMessage(FaultKind::CannotOpenFile, "/r/a.txt"), "Cannot open file /r/a.txt");
+}
+
+TEST(DefaultStateTest, HoldsTheStartUpValues)
+{
+    const KinoraState s = DefaultState();
+    EXPECT_EQ(s.params.ParamA, 10);
+    EXPECT_EQ(s.params.ParamAlpha, 0.01);
+    EXPECT_EQ(s.params.ParamB, 10);
+    EXPECT_EQ(s.params.ParamBeta, 0.01);
+    EXPECT_EQ(s.params.ParamK, 0.005);
+    EXPECT_EQ(s.experiment.MaxTime, 240);
+    EXPECT_EQ(s.experiment.MaxConc, 10);
+    EXPECT_EQ(s.experiment.PointCount, 0);
+    EXPECT_EQ(s.CurveModel, ModelKind::OneCompartment);
+    for (int i = 0; i < MaxPoints; ++i) {
+        EXPECT_EQ(s.experiment.PointTime[i], 0);
+        EXPECT_EQ(s.experiment.PointConc[i], 0);
+    }
+}
+
+// ---- counting the rows -------------------------------------------------------------------------
+
+// A table described row by row: 'f' filled, 't' time only, 'c' concentration only, '-' empty.
+PointTableText TableOf(const std::string& rows)
+{
+    PointTableText table{};
+    for (std::size_t i = 0; i < rows.size() && i < table.size(); ++i) {
+        const bool time = rows[i] == 'f' || rows[i] == 't';
+        const bool conc = rows[i] == 'f' || rows[i] == 'c';
+        table[i] = {time ? std::to_string(10 * (i + 1)) : "", conc ? "1" : "", ""};
+    }
+    return table;
+}
+
+struct RowCase {
+    const char* rows;
+    int count;
+    bool firstRowsFilled;
+};
+
+class RowCountTest : public ::testing::TestWithParam<RowCase> {};
+
+TEST_P(RowCountTest, CountsUpToTheFirstIncompleteRowFromFive)
+{
+    const PointTableText table = TableOf(GetParam().rows);
+    EXPECT_EQ(CountPointRows(table), GetParam().count);
+    EXPECT_EQ(FirstRowsFilled(table), GetParam().firstRowsFilled);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, RowCountTest,
+                         ::testing::Values(RowCase{"fffffff---", 7, true},  // the sample
+                                           RowCase{"ffffffffff", 10, true},
+                                           RowCase{"ffffff-f--", 6, true},   // row 8 ignored
+                                           RowCase{"fffffffftf", 8, true},   // row 9 lacks a concentration
+                                           RowCase{"fffffffffc", 9, true},   // row 10 lacks a time
+                                           RowCase{"ffff-fffff", 4, true},   // never below 4
+                                           RowCase{"ffff------", 4, true},
+                                           RowCase{"fff-------", 4, false},  // row 4 not looked at by the count
+                                           RowCase{"fftffff---", 7, false},  // row 3 lacks a concentration
+                                           RowCase{"-fffffffff", 10, false},
+                                           RowCase{"----------", 4, false}));
+
+TEST(RowCountTest, IgnoresTheWeightColumn)
+{
+    PointTableText table = SampleTable();
+    for (auto& row : table)
+        row.weight.clear();
+    table[7] = {"", "", "5"};
+    EXPECT_EQ(CountPointRows(table), 7);
+}
+
+// ---- reading the table ---------------------------------------------------------------------------
+
+// An experiment that remembers older values, so a test sees exactly what a reading changed.
+class ReadPointTableTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        old.PointTime.fill(99);
+        old.PointConc.fill(77);
+        old.PointCount = 0;
+        old.MaxTime = 555;
+        old.MaxConc = 333;
+        e = old;
+    }
+    Experiment old;
+    Experiment e;
+};
+
+TEST_F(ReadPointTableTest, ReadsTheSample)
+{
+    ASSERT_EQ(ReadPointTable(SampleTable(), '.', e), ReadOutcome::Read);
+    EXPECT_EQ(e.PointCount, 7);
+    EXPECT_EQ(e.MaxTime, 240);
+    EXPECT_EQ(e.MaxConc, 6);
+    EXPECT_EQ(e.PointTime[0], 15);
+    EXPECT_EQ(e.PointConc[2], 6);
+    EXPECT_EQ(e.PointTime[6], 240);
+    EXPECT_EQ(e.PointTime[7], 99) << "rows beyond the count keep their older values";
+    EXPECT_EQ(e.PointConc[7], 77);
+}
+
+TEST_F(ReadPointTableTest, IncompleteFirstRowsKeepTheNewCountAndNothingElse)
+{
+    PointTableText table = SampleTable();
+    table[2].conc.clear();
+    EXPECT_EQ(ReadPointTable(table, '.', e), ReadOutcome::RowsIncomplete);
+    EXPECT_EQ(e.PointCount, 7);
+    EXPECT_EQ(e.PointTime, old.PointTime);
+    EXPECT_EQ(e.PointConc, old.PointConc);
+    EXPECT_EQ(e.MaxTime, old.MaxTime);
+    EXPECT_EQ(e.MaxConc, old.MaxConc);
+}
+
+TEST_F(ReadPointTableTest, ABadTimeLeavesItsConcentrationAndTheRowsBeforeRead)
+{
+    PointTableText table = SampleTable();
+    table[2].time = "1,5";  // the other separator
+    EXPECT_TRUE(FaultsWith([&] { ReadPointTable(table, '.', e); }, FaultKind::NotAFloat, "1,5"));
+    EXPECT_EQ(e.PointCount, 7);
+    EXPECT_EQ(e.PointTime[1], 30);
+    EXPECT_EQ(e.PointConc[2], 6) << "the concentration of the failing row is read before its time";
+    EXPECT_EQ(e.PointTime[2], 99);
+    EXPECT_EQ(e.PointConc[3], 77);
+    EXPECT_EQ(e.MaxConc, 6);
+    EXPECT_EQ(e.MaxTime, 30);
+}
+
+TEST_F(ReadPointTableTest, ABadConcentrationStopsBeforeItsRow)
+{
+    PointTableText table = SampleTable();
+    table[0].conc = "2..";
+    EXPECT_TRUE(FaultsWith([&] { ReadPointTable(table, '.', e); }, FaultKind::NotAFloat, "2.."));
+    EXPECT_EQ(e.PointConc[0], 77);
+    EXPECT_EQ(e.PointTime[0], 99);
+    EXPECT_EQ(e.MaxConc, 0) << "the maxima are reset before the first point";
+    EXPECT_EQ(e.MaxTime, 0);
+}
+
+TEST_F(ReadPointTableTest, MaximaNeverFallBelowZero)
+{
+    PointTableText table = SampleTable();
+    for (auto& row : table)
+        if (!row.time.empty()) {
+            row.time = "-" + row.time;
+            row.conc = "0";
+        }
+    ASSERT_EQ(ReadPointTable(table, '.', e), ReadOutcome::Read);
+    EXPECT_EQ(e.MaxConc, 0);
+    EXPECT_EQ(e.MaxTime, 0);
+    EXPECT_EQ(e.PointTime[6], -240);
+}
+
+TEST_F(ReadPointTableTest, ReadsWithTheCommaSeparator)
+{
+    PointTableText table = SampleTable();
+    table[0].time = "15,5";
+    table[1].conc = ",";
+    ASSERT_EQ(ReadPointTable(table, ',', e), ReadOutcome::Read);
+    EXPECT_EQ(e.PointTime[0], 15.5);
+    EXPECT_EQ(e.PointConc[1], 0);
+}
+
+// ---- weights ---------------------------------------------------------------------------------------
+
+TEST(WeightsTest, EmptyFieldsBecomeOneInEveryRow)
+{
+    PointTableText table = SampleTable();
+    table[1].weight.clear();
+    table[3].weight = "3";
+    EXPECT_TRUE(FillEmptyWeights(table));
+    EXPECT_EQ(table[1].weight, "1");
+    EXPECT_EQ(table[3].weight, "3");
+    EXPECT_EQ(table[9].weight, "1") << "rows beyond any count are filled as well";
+    EXPECT_FALSE(FillEmptyWeights(table));
+}
+
+TEST(WeightsTest, ConvertsTheRowsInUseOnly)
+{
+    PointTableText table = SampleTable();
+    table[2].weight = "0";
+    table[4].weight = "12";
+    table[8].weight = "not read";
+    Experiment e;
+    e.PointWeight.fill(-1);
+    e.PointCount = 7;
+    ReadPointWeights(table, '.', e);
+    EXPECT_EQ(e.PointWeight[0], 1);
+    EXPECT_EQ(e.PointWeight[2], 0);
+    EXPECT_EQ(e.PointWeight[4], 12);
+    EXPECT_EQ(e.PointWeight[7], -1);
+
+    table[5].weight = "1a";
+    EXPECT_TRUE(FaultsWith([&] { ReadPointWeights(table, '.', e); }, FaultKind::NotAFloat, "1a"));
+}
+
+// ---- number conversion ----------------------------------------------------------------------------
+
+struct RealCase {
+    const char* text;
+    char separator;
+    std::optional<double> value;  // nullopt: the text does not convert
+};
+
+void PrintTo(const RealCase& c, std::ostream* os) { *os << '"' << c.text << "\" with '" << c.separator << '\''; }
+
+class ParseRealTest : public ::testing::TestWithParam<RealCase> {};
+
+TEST_P(ParseRealTest, FollowsTheGrammar)
+{
+    const RealCase& c = GetParam();
+    if (c.value) {
+        const double v = ParseReal(c.text, c.separator);
+        EXPECT_EQ(v, *c.value);
+        EXPECT_FALSE(std::signbit(v) && v == 0) << "a zero reads as plain 0";
+    } else {
+        EXPECT_TRUE(FaultsWith([&] { ParseReal(c.text, c.separator); }, FaultKind::NotAFloat, c.text));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ParseRealTest,
+    ::testing::Values(
+        RealCase{"15", '.', 15}, RealCase{"  15  ", '.', 15}, RealCase{"+1.5", '.', 1.5},
+        RealCase{"-1.5", '.', -1.5}, RealCase{"007", '.', 7}, RealCase{".5", '.', 0.5}, RealCase{"5.", '.', 5},
+        RealCase{".", '.', 0}, RealCase{"-.", '.', 0}, RealCase{"-0", '.', 0}, RealCase{"1e3", '.', 1000},
+        RealCase{"1E-3", '.', 0.001}, RealCase{"1.5e+2", '.', 150}, RealCase{" 2.5E2 ", '.', 250},
+        RealCase{"0.1", '.', 0.1}, RealCase{"123456789012345678901234567890", '.', 1.2345678901234568e29},
+        RealCase{"1e-400", '.', 0}, RealCase{"0.000001e-320", '.', 0}, RealCase{"1.7976931348623157e308", '.',
+                                                                                std::numeric_limits<double>::max()},
+        RealCase{"1,5", ',', 1.5}, RealCase{",", ',', 0}, RealCase{"-,25", ',', -0.25}, RealCase{"2,5e1", ',', 25},
+        // not numbers
+        RealCase{"", '.', std::nullopt}, RealCase{"   ", '.', std::nullopt}, RealCase{"+", '.', std::nullopt},
+        RealCase{"-", '.', std::nullopt}, RealCase{"1,5", '.', std::nullopt}, RealCase{"1.5", ',', std::nullopt},
+        RealCase{"1.2.3", '.', std::nullopt}, RealCase{"1,,5", ',', std::nullopt}, RealCase{"..", '.', std::nullopt},
+        RealCase{"e5", '.', std::nullopt}, RealCase{"1e", '.', std::nullopt}, RealCase{"1e+", '.', std::nullopt},
+        RealCase{"1e2.5", '.', std::nullopt}, RealCase{"1 5", '.', std::nullopt}, RealCase{"- 1", '.', std::nullopt},
+        RealCase{"--1", '.', std::nullopt}, RealCase{"+-1", '.', std::nullopt}, RealCase{"1x", '.', std::nullopt},
+        RealCase{"0x10", '.', std::nullopt}, RealCase{"inf", '.', std::nullopt}, RealCase{"nan", '.', std::nullopt},
+        RealCase{"1e400", '.', std::nullopt}, RealCase{"-1e99999999999", '.', std::nullopt},
+        RealCase{"1.8e308", '.', std::nullopt}));
+
+struct IntegerCase {
+    const char* text;
+    std::optional<std::int32_t> value;
+};
+
+void PrintTo(const IntegerCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+
+class ParseIntegerTest : public ::testing::TestWithParam<IntegerCase> {};
+
+TEST_P(ParseIntegerTest, TakesBlanksSignAndDigits)
+{
+    const IntegerCase& c = GetParam();
+    if (c.value)
+        EXPECT_EQ(ParseInteger(c.text), *c.value);
+    else
+        EXPECT_TRUE(FaultsWith([&] { ParseInteger(c.text); }, FaultKind::NotAnInteger, c.text));
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, ParseIntegerTest,
+                         ::testing::Values(IntegerCase{"480", 480}, IntegerCase{"  -12", -12}, IntegerCase{"+7", 7},
+                                           IntegerCase{"0000", 0}, IntegerCase{"2147483647", 2147483647},
+                                           IntegerCase{"-2147483648", std::numeric_limits<std::int32_t>::min()},
+                                           IntegerCase{"2147483648", std::nullopt},
+                                           IntegerCase{"-2147483649", std::nullopt},
+                                           IntegerCase{"99999999999999999999", std::nullopt},
+                                           IntegerCase{"", std::nullopt}, IntegerCase{" ", std::nullopt},
+                                           IntegerCase{"+", std::nullopt}, IntegerCase{"1.0", std::nullopt},
+                                           IntegerCase{"12 ", std::nullopt}, IntegerCase{"12a", std::nullopt},
+                                           IntegerCase{"- 1", std::nullopt}));
+
+// ---- the spin editors -----------------------------------------------------------------------------
+
+TEST(DisplayScaleTest, ThousandForAmplitudesMillionForRates)
+{
+    EXPECT_EQ(DisplayScale(Parameter::A), 1000);
+    EXPECT_EQ(DisplayScale(Parameter::B), 1000);
+    EXPECT_EQ(DisplayScale(Parameter::Alpha), 1000000);
+    EXPECT_EQ(DisplayScale(Parameter::Beta), 1000000);
+    EXPECT_EQ(DisplayScale(Parameter::K), 1000000);
+    for (int i = 0; i < ParameterCount; ++i)
+        EXPECT_EQ(ParameterDisplays[i].spinEditor, i + 1);
+}
+
+TEST(TakenValueTest, DividesTheShownNumberByTheScale)
+{
+    EXPECT_EQ(TakenValue("5000", Parameter::A), 5);
+    EXPECT_EQ(TakenValue("62", Parameter::A), 0.062);
+    EXPECT_EQ(TakenValue("10000", Parameter::Alpha), 0.01);
+    EXPECT_EQ(TakenValue("100000000", Parameter::K), 100);
+    EXPECT_EQ(TakenValue("", Parameter::B), 0) << "a text that is no whole number counts as 0";
+    EXPECT_EQ(TakenValue("12.5", Parameter::Beta), 0);
+}
+
+struct PublishCase {
+    Parameter parameter;
+    double value;
+    std::int32_t shown;  // meaningful when `fault` is empty
+    std::optional<FaultKind> fault;
+};
+
+class PublishedValueTest : public ::testing::TestWithParam<PublishCase> {};
+
+TEST_P(PublishedValueTest, RoundsHalvesToEvenAndClamps)
+{
+    const PublishCase& c = GetParam();
+    if (c.fault)
+        EXPECT_TRUE(FaultsWith([&] { PublishedValue(c.value, c.parameter); }, *c.fault));
+    else
+        EXPECT_EQ(PublishedValue(c.value, c.parameter), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, PublishedValueTest,
+    ::testing::Values(PublishCase{Parameter::A, 0.0625, 62, {}},  // 62.5, a tie
+                      PublishCase{Parameter::A, 0.1875, 188, {}},
+                      PublishCase{Parameter::Alpha, 0.0078125, 7812, {}},
+                      PublishCase{Parameter::A, 0.0005, 1, {}},  // just above a half, not a tie
+                      PublishCase{Parameter::A, 5, 5000, {}},
+                      PublishCase{Parameter::Alpha, 150, 100000000, {}},  // clamped to the editor
+                      PublishCase{Parameter::A, -1, 0, {}},
+                      PublishCase{Parameter::A, 2147483.647, 100000000, {}},
+                      PublishCase{Parameter::A, -2147483.648, 0, {}},  // the lowest 32-bit value
+                      PublishCase{Parameter::A, 2147483.6485, 0, FaultKind::RangeCheck},
+                      PublishCase{Parameter::K, -2147.483649, 0, FaultKind::RangeCheck},
+                      PublishCase{Parameter::A, 9.2e15, 0, FaultKind::RangeCheck},
+                      PublishCase{Parameter::A, 1e16, 0, FaultKind::InvalidOperation},  // beyond 64 bits
+                      PublishCase{Parameter::Beta, -1e300, 0, FaultKind::InvalidOperation}));
+
+TEST(RoundingTest, HalvesGoToEven)
+{
+    EXPECT_EQ(RoundToInt64(0.5), 0);
+    EXPECT_EQ(RoundToInt64(1.5), 2);
+    EXPECT_EQ(RoundToInt64(2.5), 2);
+    EXPECT_EQ(RoundToInt64(-2.5), -2);
+    EXPECT_EQ(RoundToInt32(2147483647.4), 2147483647);
+    EXPECT_TRUE(FaultsWith([] { RoundToInt32(2147483647.5); }, FaultKind::RangeCheck));
+    EXPECT_TRUE(FaultsWith([] { RoundToInt64(1e19); }, FaultKind::InvalidOperation));
+}
+
+}  // namespace
+}  // namespace kinora
