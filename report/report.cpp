@@ -1,21 +1,325 @@
 #include "report.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <span>
+
 #include "fault.h"
+#include "model.h"
+#include "pk_parameters.h"
 
 namespace kinora {
 
+namespace {
+
+// The 18 significant digits of `magnitude` (>= 0) and the power of ten of the first one:
+// magnitude ~ d0.d1d2...d17 x 10^exponent.
+struct DecimalExpansion {
+    std::array<char, 18> digits{};
+    int exponent = 0;
+};
+
+DecimalExpansion Expand(double magnitude)
+{
+    // "%.17e" gives exactly 18 significant digits, correctly rounded: "d.ddddddddddddddddde+XX".
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17e", magnitude);
+    DecimalExpansion e;
+    e.digits[0] = text[0];
+    std::copy_n(text + 2, 17, e.digits.begin() + 1);
+    e.exponent = std::atoi(text + 20);
+    return e;
+}
+
+// Adds one to a string of decimal digits, growing it on a carry out of the first digit.
+void Increment(std::string& digits)
+{
+    for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
+        if (*it != '9') {
+            ++*it;
+            return;
+        }
+        *it = '0';
+    }
+    digits.insert(digits.begin(), '1');
+}
+
+std::string PadLeft(std::string text, int width)
+{
+    if (static_cast<int>(text.size()) < width)
+        text.insert(0, static_cast<std::size_t>(width) - text.size(), ' ');
+    return text;
+}
+
+// " 1.2E+0040": sign or blank, two significant digits, a signed four-digit exponent.
+std::string ExponentForm(bool negative, const DecimalExpansion& e)
+{
+    std::string digits(e.digits.begin(), e.digits.begin() + 2);
+    int exponent = e.exponent;
+    if (e.digits[2] >= '5') {
+        Increment(digits);
+        if (digits.size() > 2) {  // 9.95 became 10.0
+            digits.pop_back();
+            ++exponent;
+        }
+    }
+    char text[24];
+    std::snprintf(text, sizeof text, "%c%c.%cE%c%04d", negative ? '-' : ' ', digits[0], digits[1],
+                  exponent < 0 ? '-' : '+', std::abs(exponent));
+    return text;
+}
+
+// The whole number round(magnitude x 10^decimals), half away from zero on the 18-digit expansion.
+std::string ScaledDigits(const DecimalExpansion& e, int decimals)
+{
+    const int kept = e.exponent + decimals + 1;  // how many of the 18 digits lie at or above 10^-decimals
+    const int available = static_cast<int>(e.digits.size());
+    if (kept >= available)
+        return std::string(e.digits.begin(), e.digits.end()) + std::string(static_cast<std::size_t>(kept - available), '0');
+    if (kept < 0)
+        return "0";
+    std::string digits = kept == 0 ? std::string("0") : std::string(e.digits.begin(), e.digits.begin() + kept);
+    if (e.digits[static_cast<std::size_t>(kept)] >= '5')
+        Increment(digits);
+    return digits;
+}
+
+}  // namespace
+
 std::string FormatFixed(double value, int width, int decimals)
 {
-    (void)value;
-    (void)decimals;
-    return std::string(static_cast<std::size_t>(width), ' ');
+    if (!std::isfinite(value))
+        throw Fault(std::isnan(value) ? FaultKind::InvalidOperation : FaultKind::Overflow);
+    decimals = std::max(decimals, 0);
+    const bool negative = value < 0;
+    const double magnitude = std::fabs(value);
+    const DecimalExpansion expansion = Expand(magnitude);
+    if (magnitude >= 1e36)  // 1e36 is the first double at or above 10^36
+        return PadLeft(ExponentForm(negative, expansion), width);
+
+    std::string digits = ScaledDigits(expansion, decimals);
+    const std::size_t fraction = static_cast<std::size_t>(decimals);
+    if (digits.size() < fraction + 1)
+        digits.insert(0, fraction + 1 - digits.size(), '0');
+    if (fraction > 0)
+        digits.insert(digits.size() - fraction, 1, '.');
+    if (negative)
+        digits.insert(0, 1, '-');
+    return PadLeft(std::move(digits), width);
 }
+
+namespace {
+
+using Q = PkQuantity;
+
+// How a quantity is written: its field width and decimals.
+struct NumberFormat {
+    int width;
+    int decimals;
+};
+
+constexpr NumberFormat TimeFormat{4, 0};
+constexpr NumberFormat ConcentrationFormat{4, 2};
+constexpr NumberFormat AmountFormat{6, 3};  // coefficients A and B, half-lives, maxima, volumes, clearances
+constexpr NumberFormat RateFormat{8, 5};
+constexpr NumberFormat AreaFormat{8, 1};  // the area under the curve and the mean residence times
+
+std::string Format(double value, NumberFormat f) { return FormatFixed(value, f.width, f.decimals); }
+
+NumberFormat QuantityFormat(PkQuantity q)
+{
+    switch (q) {
+    case Q::AbsorptionRate:
+    case Q::EliminationRate:
+    case Q::K21:
+    case Q::K12:
+        return RateFormat;
+    case Q::AreaUnderCurve:
+    case Q::MeanResidenceTime:
+    case Q::MeanResidenceTimeFrom:
+        return AreaFormat;
+    default:
+        return AmountFormat;
+    }
+}
+
+// A parameter line's label; the trailing blanks differ from model to model and are part of the layout.
+struct ParameterLabel {
+    PkQuantity quantity;
+    std::string_view label;
+};
+
+constexpr std::array OneCompartmentLabels = {
+    ParameterLabel{Q::HalfLifeElimination, "Half-elimination period, min     "},
+    ParameterLabel{Q::EliminationRate, "Elimination constanta            "},
+    ParameterLabel{Q::DistributionVolume, "Distribution volume, ml          "},
+    ParameterLabel{Q::Clearance, "Clirens, ml/min                  "},
+    ParameterLabel{Q::AreaUnderCurve, "Area under curve                 "},
+};
+
+constexpr std::array OneCompartmentAbsorptionLabels = {
+    ParameterLabel{Q::HalfLifeAbsorption, "Half-resorption period, min     "},
+    ParameterLabel{Q::HalfLifeElimination, "Half-elimination period, min     "},
+    ParameterLabel{Q::AbsorptionRate, "Resorption constanta             "},
+    ParameterLabel{Q::EliminationRate, "Elimination constanta            "},
+    ParameterLabel{Q::TimeOfMaximum, "Time maximum concentr.receive, min     "},
+    ParameterLabel{Q::MaximumConcentration, "Maximum concentration, mkg/ml     "},
+    ParameterLabel{Q::DistributionVolume, "Distribution volume, ml           "},
+    ParameterLabel{Q::Clearance, "Clirens, ml/min                  "},
+    ParameterLabel{Q::AreaUnderCurve, "Area under curve                 "},
+};
+
+constexpr std::array TwoCompartmentLabels = {
+    ParameterLabel{Q::HalfLifeDistribution, "Half-distribution period, min     "},
+    ParameterLabel{Q::HalfLifeElimination, "Half-elimination period, min     "},
+    ParameterLabel{Q::K21, "K21                              "},
+    ParameterLabel{Q::EliminationRate, "Elimination constanta            "},
+    ParameterLabel{Q::K12, "K12                              "},
+    ParameterLabel{Q::CentralVolume, "Distribution volume in centr.camera, ml    "},
+    ParameterLabel{Q::KineticVolume, "Kinetical distribution volume, ml    "},
+    ParameterLabel{Q::StationaryVolume, "Stationary distribution volume, ml    "},
+    ParameterLabel{Q::Clearance, "Clirens, ml/min                  "},
+    ParameterLabel{Q::AreaUnderCurve, "Area under curve                 "},
+    ParameterLabel{Q::MeanResidenceTime, "MRT                              "},
+};
+
+// The last label of this model is built from the MRT start text (see MrtFromLabel).
+constexpr std::array TwoCompartmentAbsorptionLabels = {
+    ParameterLabel{Q::TimeOfMaximum, "Time maximum concentr.receive, min     "},
+    ParameterLabel{Q::MaximumConcentration, "Maximum concentration, mkg/ml     "},
+    ParameterLabel{Q::HalfLifeAbsorption, "Half-resorption period, min     "},
+    ParameterLabel{Q::HalfLifeDistribution, "Half-distribution period, min     "},
+    ParameterLabel{Q::HalfLifeElimination, "Half-elimination period, min     "},
+    ParameterLabel{Q::K21, "K21                              "},
+    ParameterLabel{Q::EliminationRate, "Elimination constanta            "},
+    ParameterLabel{Q::K12, "K12                              "},
+    ParameterLabel{Q::CentralVolume, "Distribution volume in centr.camera, ml    "},
+    ParameterLabel{Q::StationaryVolume, "Stationary distribution volume, ml    "},
+    ParameterLabel{Q::KineticVolume, "Kinetical distribution volume, ml    "},
+    ParameterLabel{Q::Clearance, "Clirens, ml/min                  "},
+    ParameterLabel{Q::Clearance2, "Clirens 2, ml/min                 "},
+    ParameterLabel{Q::AreaUnderCurve, "Area under curve                 "},
+    ParameterLabel{Q::MeanResidenceTime, "MRT (0-Infinity)                 "},
+};
+
+// What differs by model besides the parameter lines.
+struct ModelTemplate {
+    std::string_view modelLine;
+    std::string_view equationLine;
+    std::span<const ParameterLabel> labels;
+};
+
+constexpr std::array<ModelTemplate, ModelKindCount> ModelTemplates = {{
+    {"1-part model WITHOUT resorption", "Corelation parameters of equation C=A*exp(-at)", OneCompartmentLabels},
+    {"1-part model WITH resorption", "Corelation parameters of equation C=A*(exp(-at)-exp(-bt))",
+     OneCompartmentAbsorptionLabels},
+    {"2-part model WITHOUT resorption", "Corelation parameters of equation C=A*exp(-at)+B*exp(-bt)",
+     TwoCompartmentLabels},
+    {"2-part model WITH resorption", "Corelation parameters of equation C=A*exp(-at)+B*exp(-bt)-(A+B)*exp(-kt)",
+     TwoCompartmentAbsorptionLabels},
+}};
+
+const ModelTemplate& TemplateOf(ModelKind model) { return ModelTemplates[static_cast<std::size_t>(model)]; }
+
+std::string CoefficientLine(ModelKind model, const ParameterSet& p)
+{
+    const std::string A = Format(p.ParamA, AmountFormat), a = Format(p.ParamAlpha, RateFormat);
+    switch (model) {
+    case ModelKind::OneCompartment:
+        return "       A = " + A + "   a = " + a;
+    case ModelKind::OneCompartmentAbsorption:
+        return "       A = " + A + "   a = " + a + "    b= " + Format(p.ParamBeta, RateFormat);
+    case ModelKind::TwoCompartment:
+        return "       A = " + A + "   a = " + a + "    B = " + Format(p.ParamB, AmountFormat) + "   b= " +
+               Format(p.ParamBeta, RateFormat);
+    case ModelKind::TwoCompartmentAbsorption:
+        break;
+    }
+    return "A = " + A + "   a = " + a + "    B = " + Format(p.ParamB, AmountFormat) + "   b= " +
+           Format(p.ParamBeta, RateFormat) + "   k= " + Format(p.ParamK, RateFormat);
+}
+
+std::string MrtFromLabel(std::string_view mrtStartText)
+{
+    return "MRT (" + std::string(mrtStartText) + "-Infinity)" + std::string(14, ' ');
+}
+
+// Turns each derived quantity into its report line the moment it arrives.
+class ParameterLines final : public PkParameterSink {
+public:
+    ParameterLines(const ModelTemplate& model, std::string_view mrtStartText, ReportLineSink& sink)
+        : model_(model), mrtStartText_(mrtStartText), sink_(sink)
+    {
+    }
+
+    void Receive(PkQuantity quantity, double value) override
+    {
+        sink_.AppendLine(Label(quantity) + Format(value, QuantityFormat(quantity)));
+    }
+
+private:
+    std::string Label(PkQuantity quantity) const
+    {
+        if (quantity == Q::MeanResidenceTimeFrom)
+            return MrtFromLabel(mrtStartText_);
+        const auto found = std::ranges::find(model_.labels, quantity, &ParameterLabel::quantity);
+        return found == model_.labels.end() ? std::string() : std::string(found->label);
+    }
+
+    const ModelTemplate& model_;
+    std::string_view mrtStartText_;
+    ReportLineSink& sink_;
+};
+
+constexpr std::string_view ColumnGap = "           ";  // 11 blanks between the columns of the point table
+
+}  // namespace
+
+std::string_view EquationLine(ModelKind model) { return TemplateOf(model).equationLine; }
 
 void ComposeReport(const ReportInput& input, const KinoraState& state, ReportLineSink& sink)
 {
-    (void)state;
     sink.AppendLine(input.dateLine);
     sink.AppendLine("");
+    const std::int32_t dose = ParseInteger(input.doseText);
+
+    const ModelTemplate& model = TemplateOf(input.model);
+    for (const std::string_view line : {"                                 REPORT",
+                                        "                    about pharmacoconetical research",
+                                        "                   of ...............................", ""})
+        sink.AppendLine(line);
+    sink.AppendLine(model.modelLine);
+    sink.AppendLine("");
+    sink.AppendLine("Doza      " + input.doseText + " mkg");
+    sink.AppendLine("");
+    sink.AppendLine(model.equationLine);
+    sink.AppendLine(CoefficientLine(input.model, state.params));
+    for (const std::string_view line : {"", "             PARAMETERS", "", "   TIME       EXPERIMENT     EQUATION"})
+        sink.AppendLine(line);
+
+    // The points as the last fitting step read them, not as the table shows them now.
+    const Experiment& experiment = state.experiment;
+    const int points = std::min<int>(experiment.PointCount, MaxPoints);
+    for (int i = 0; i < points; ++i) {
+        const double t = experiment.PointTime[i];
+        const double computed = ModelValue(input.model, t, state.params);
+        sink.AppendLine(Format(t, TimeFormat) + std::string(ColumnGap) + Format(experiment.PointConc[i], ConcentrationFormat) +
+                        std::string(ColumnGap) + Format(computed, ConcentrationFormat));
+    }
+    for (const std::string_view line : {"", "", "      PHARMAKOKINETIC`S PARAMETERS", ""})
+        sink.AppendLine(line);
+
+    const double lastPointTime = points > 0 ? experiment.PointTime[points - 1] : 0.0;
+    ParameterLines parameterLines(model, input.mrtStartText, sink);
+    ComputePkParameters(
+        input.model, state.params, lastPointTime, dose,
+        [&input] { return ParseMrtStartTime(input.mrtStartText); }, parameterLines);
+
+    sink.AppendLine("");
+    sink.AppendLine(std::string(57, '='));
 }
 
 }  // namespace kinora

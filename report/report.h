@@ -9,8 +9,11 @@
 
 namespace kinora {
 
-// A number in fixed-point notation with `decimals` digits after ".", padded on the left to `width`
-// and never cut; from 10^36 up in the ten-character exponent form.
+// A number in fixed-point notation with `decimals` digits after "." (whatever the locale), padded on
+// the left to `width` and never cut. The value is first expanded to 18 significant digits, then cut
+// after the last decimal, a following 5 or more rounding the magnitude up; a negative value keeps its
+// minus sign even when every printed digit is 0. From 10^36 up it takes the ten-character exponent
+// form " 1.2E+0040". A value that is not finite throws the fault it stands for.
 std::string FormatFixed(double value, int width, int decimals);
 
 class ReportLineSink {
@@ -26,8 +29,12 @@ struct ReportInput {
     std::string mrtStartText;                     // as typed
 };
 
-// Appends the report's lines one by one, from the date line on. A failure throws and leaves the lines
-// appended before it.
+// The equation line of a model, as the report names it.
+std::string_view EquationLine(ModelKind model);
+
+// Appends the report's lines one by one, from the date line on, each as soon as its value is known.
+// A failure (a dose that is no whole number, a fault in a row's equation value or in the derived
+// quantities, a bad MRT start text) throws and leaves the lines appended before it.
 void ComposeReport(const ReportInput& input, const KinoraState& state, ReportLineSink& sink);
 
 }  // namespace kinora

@@ -1,25 +1,164 @@
 #include "report_window.h"
 
+#include <QCloseEvent>
 #include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLocale>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScreen>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QVBoxLayout>
+#include <stdexcept>
 
 #include "dialogs.h"
+#include "fault.h"
 
 namespace kinora {
 
+namespace {
+
+[[noreturn]] void ThrowFileFault(FaultKind kind, const QString& path)
+{
+    throw Fault(kind, path.toStdString());
+}
+
+// The report's face: "Courier New" of the desktop it was made for, 10 points.
+QFont ReportFont()
+{
+    QFont font(QStringLiteral("Liberation Mono"), 10);
+    if (!QFontDatabase::families().contains(font.family()))
+        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSize(10);
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    return font;
+}
+
+// The font dialog starts on the desktop's small sans-serif, not on the report's face.
+QFont FirstFontDialogFont()
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPointSize(8);
+    return font;
+}
+
+// Replaces the file at `path` with `bytes` as a whole: the new content goes to a temporary file beside
+// it, which then takes the old file's place, so a failed write leaves the earlier file as it was.
+void ReplaceFile(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        ThrowFileFault(FaultKind::CannotCreateFile, path);
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        ThrowFileFault(FaultKind::CannotCreateFile, path);
+}
+
+QString ReadTextFile(const QString& path)
+{
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        ThrowFileFault(FaultKind::CannotOpenFile, path);
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        ThrowFileFault(FaultKind::CannotOpenFile, path);
+    QStringDecoder decode(QStringConverter::System);
+    return decode(bytes);
+}
+
+// The lines of the text as the memo shows them; the break after the last line opens no line of its own.
+QStringList TextLines(const QString& text)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.back().isEmpty())
+        lines.pop_back();
+    return lines;
+}
+
+[[noreturn]] void ThrowPrintFailure(const QPrinter& printer)
+{
+    const QString target = printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
+    throw std::runtime_error(QStringLiteral("Cannot print to %1").arg(target).toStdString());
+}
+
+}  // namespace
+
 TForm4::TForm4(Dialogs& dialogs, QWidget* parent)
-    : QWidget(parent, Qt::Window), dialogs_(dialogs), memo1_(new QPlainTextEdit(this))
+    : QWidget(parent, Qt::Window),
+      dialogs_(dialogs),
+      button2_(new QPushButton(QStringLiteral("Save As..."), this)),
+      button3_(new QPushButton(QStringLiteral("Add To Saved File"), this)),
+      button1_(new QPushButton(QStringLiteral("Font..."), this)),
+      button5_(new QPushButton(QStringLiteral("Print..."), this)),
+      button4_(new QPushButton(QStringLiteral("Hide"), this)),
+      memo1_(new QPlainTextEdit(this)),
+      fontDialogFont_(FirstFontDialogFont())
 {
     setWindowTitle(QStringLiteral("Kinora - Отчет"));
+
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* button : {button2_, button3_, button1_, button5_, button4_}) {
+        button->setAutoDefault(false);
+        buttons->addWidget(button);
+    }
+    buttons->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
+    layout->addLayout(buttons);
+    layout->addWidget(memo1_, 1);
+
+    memo1_->setFont(ReportFont());
+    memo1_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    memo1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memo1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QPalette palette = memo1_->palette();
+    palette.setColor(QPalette::Text, Qt::black);
+    palette.setColor(QPalette::Base, Qt::white);
+    memo1_->setPalette(palette);
+
+    button3_->setEnabled(false);
+
+    connect(button2_, &QPushButton::clicked, this, [this] { Guarded(&TForm4::Button2Click); });
+    connect(button3_, &QPushButton::clicked, this, [this] { Guarded(&TForm4::Button3Click); });
+    connect(button1_, &QPushButton::clicked, this, [this] { Guarded(&TForm4::Button1Click); });
+    connect(button5_, &QPushButton::clicked, this, [this] { Guarded(&TForm4::Button5Click); });
+    connect(button4_, &QPushButton::clicked, this, [this] { Guarded(&TForm4::Button4Click); });
+
+    resize(583, 367);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(), size());
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+TForm4::~TForm4() = default;
+
+void TForm4::Guarded(void (TForm4::*handler)())
+{
+    RunGuarded(dialogs_, this, [this, handler] { (this->*handler)(); });
 }
 
 void TForm4::Clear() { memo1_->clear(); }
 
 void TForm4::AppendLine(std::string_view line)
 {
-    memo1_->moveCursor(QTextCursor::End);
-    memo1_->insertPlainText(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())) + QLatin1Char('\n'));
+    // A cursor of its own, so the view and the caret stay where the user had them.
+    QTextCursor end(memo1_->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())) + QLatin1Char('\n'));
 }
 
 void TForm4::ShowReport()
@@ -29,6 +168,88 @@ void TForm4::ShowReport()
     activateWindow();
 }
 
+// "Font...": the report takes the font confirmed in the dialog, and the dialog keeps it for next time.
+void TForm4::Button1Click()
+{
+    const auto chosen = dialogs_.GetFont(this, fontDialogFont_, [this](const QFont& font) { FontDialog1Apply(font); });
+    if (!chosen)
+        return;
+    fontDialogFont_ = *chosen;
+    memo1_->setFont(*chosen);
+}
+
+// Apply: the report shows the font at once; a later Cancel does not take it back.
+void TForm4::FontDialog1Apply(const QFont& font) { memo1_->setFont(font); }
+
+// "Save As...": writes the whole report to the chosen file. Either answer to the dialog enables
+// "Add To Saved File"; a failed write ends the command before that.
+void TForm4::Button2Click()
+{
+    if (const auto path = dialogs_.GetSaveFileName(this, QStringLiteral("Save Text File"), savedFileName_)) {
+        savedFileName_ = *path;
+        ReplaceFile(savedFileName_, ReportFileBytes(memo1_->toPlainText()));
+        setWindowTitle(QStringLiteral("Report -") + QFileInfo(savedFileName_).fileName());
+    }
+    button3_->setEnabled(true);
+}
+
+// "Add To Saved File": the saved file becomes its earlier lines followed by the report. The combined
+// text is built aside, so the report in the window is never touched, whatever fails.
+void TForm4::Button3Click()
+{
+    const QStringList earlier = SplitFileLines(ReadTextFile(savedFileName_));
+    QString combined;
+    for (const QString& line : earlier)
+        combined += line + QLatin1Char('\n');
+    combined += memo1_->toPlainText();
+    ReplaceFile(savedFileName_, ReportFileBytes(combined));
+}
+
+// "Print...": one printed line for each line of the report, in the report's font, from the top of
+// each page down. The date line is printed too: a printout should say when it was made.
+void TForm4::Button5Click()
+{
+    if (!printer_)
+        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    QPrinter& printer = *printer_;
+    if (!dialogs_.SetupPrinter(this, printer))
+        return;
+    printer.setDocName(QStringLiteral("Kinora - Report"));
+
+    QPainter painter;
+    if (!painter.begin(&printer))
+        ThrowPrintFailure(printer);
+    const QFont font(memo1_->font(), &printer);
+    painter.setFont(font);
+    const QFontMetrics metrics(font, &printer);
+    const int pageHeight = painter.viewport().height();
+    int top = 0;
+    for (const QString& line : TextLines(memo1_->toPlainText())) {
+        if (top > 0 && top + metrics.height() > pageHeight) {
+            if (!printer.newPage()) {
+                painter.end();
+                ThrowPrintFailure(printer);
+            }
+            top = 0;
+        }
+        painter.drawText(0, top + metrics.ascent(), line);
+        top += metrics.lineSpacing();
+    }
+    if (!painter.end())
+        ThrowPrintFailure(printer);
+}
+
+void TForm4::Button4Click() { hide(); }
+
+// Closing only hides the window: the text, caption, saved name and font stay for the next report.
+void TForm4::FormClose() { hide(); }
+
+void TForm4::closeEvent(QCloseEvent* event)
+{
+    FormClose();
+    event->accept();
+}
+
 QString ReportDateLine(const QDateTime& now)
 {
     const QLocale locale = QLocale::system();
@@ -36,6 +257,32 @@ QString ReportDateLine(const QDateTime& now)
     if (now.time() != QTime(0, 0))
         line += QLatin1Char(' ') + locale.toString(now.time(), QLocale::LongFormat);
     return line;
+}
+
+QByteArray ReportFileBytes(const QString& text)
+{
+    QString withBreaks = text;
+    withBreaks.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    QStringEncoder encode(QStringConverter::System);
+    return encode(withBreaks);
+}
+
+QStringList SplitFileLines(const QString& content)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < content.size(); ++i) {
+        const QChar c = content[i];
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            continue;
+        lines << content.mid(start, i - start);
+        if (c == QLatin1Char('\r') && i + 1 < content.size() && content[i + 1] == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+    }
+    if (start < content.size())
+        lines << content.mid(start);
+    return lines;
 }
 
 }  // namespace kinora

@@ -1,11 +1,16 @@
 #pragma once
 // The report window: a small text editor holding the report, which it saves, appends, prints.
 
+#include <QFont>
+#include <QString>
 #include <QWidget>
+#include <memory>
 
 #include "report.h"
 
 class QPlainTextEdit;
+class QPrinter;
+class QPushButton;
 
 namespace kinora {
 
@@ -15,6 +20,7 @@ class TForm4 : public QWidget, public ReportLineSink {
     Q_OBJECT
 public:
     explicit TForm4(Dialogs& dialogs, QWidget* parent = nullptr);
+    ~TForm4() override;
 
     // What the report command needs: clear the text, append one line, show the window.
     void Clear();
@@ -22,13 +28,52 @@ public:
     void ShowReport();
 
     QPlainTextEdit* Memo1() const { return memo1_; }
+    QPushButton* Button1() const { return button1_; }  // "Font..."
+    QPushButton* Button2() const { return button2_; }  // "Save As..."
+    QPushButton* Button3() const { return button3_; }  // "Add To Saved File"
+    QPushButton* Button4() const { return button4_; }  // "Hide"
+    QPushButton* Button5() const { return button5_; }  // "Print..."
+
+    // The file "Add To Saved File" appends to: the path last confirmed in the save dialog.
+    const QString& SavedFileName() const { return savedFileName_; }
+    // The font the font dialog opens on next.
+    const QFont& FontDialogFont() const { return fontDialogFont_; }
+
+    // The event handlers; the buttons run them inside the error guard. They throw on failure.
+    void Button1Click();
+    void FontDialog1Apply(const QFont& font);
+    void Button2Click();
+    void Button3Click();
+    void Button4Click();
+    void Button5Click();
+    void FormClose();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    void Guarded(void (TForm4::*handler)());
+
     Dialogs& dialogs_;
+    QPushButton* button2_;
+    QPushButton* button3_;
+    QPushButton* button1_;
+    QPushButton* button5_;
+    QPushButton* button4_;
     QPlainTextEdit* memo1_;
+    QString savedFileName_;
+    QFont fontDialogFont_;
+    std::unique_ptr<QPrinter> printer_;  // made on the first print; keeps the printer chosen last
 };
 
 // The first line of a report: the local short date, a blank and the long time (no time at midnight).
 QString ReportDateLine(const QDateTime& now);
+
+// The report text as a file holds it: every line break CR LF, in the locale's encoding.
+QByteArray ReportFileBytes(const QString& text);
+
+// The lines of a text file's content: CR LF, a lone CR and a lone LF each end a line, a break at the very
+// end adds no empty line, an empty content has no lines.
+QStringList SplitFileLines(const QString& content);
 
 }  // namespace kinora
