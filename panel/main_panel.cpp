@@ -1,34 +1,732 @@
 #include "main_panel.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QDateTime>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <algorithm>
 
+#include "about_box.h"
+#include "checked.h"
 #include "dialogs.h"
+#include "first_approximation.h"
+#include "formula_pictures.h"
+#include "graph_window.h"
+#include "instructions_window.h"
+#include "model.h"
+#include "progress_window.h"
+#include "radio_group.h"
+#include "report_window.h"
+#include "search_events.h"
+#include "second_approximation.h"
+#include "spin_edit.h"
 
 namespace kinora {
 
-TForm1::TForm1(Dialogs& dialogs, QWidget* parent) : QWidget(parent), dialogs_(dialogs)
+namespace {
+
+// The sample experiment the point table opens with, rows 1..7.
+constexpr std::array<const char*, 7> SampleTimes = {"15", "30", "60", "90", "120", "180", "240"};
+constexpr std::array<const char*, 7> SampleConcs = {"2", "4", "6", "4", "3", "2", "1"};
+
+// The labels beside the spin editors, with their designed widths. The rates show their Greek letters.
+struct ParameterLabel {
+    const char* text;
+    int width;
+};
+constexpr std::array<ParameterLabel, ParameterCount> ParameterLabels = {{
+    {"A x 1000", 52},
+    {"α * 1.000.000", 68},
+    {"B x 1000", 52},
+    {"β * 1.000.000", 67},
+    {"κ * 1.000.000", 66},
+}};
+
+// The increment of the spin editors for each item of the step selector.
+constexpr std::array<std::int32_t, 4> StepIncrements = {1, 10, 100, 1000};
+constexpr int StartStepItem = 3;
+
+const QString ExitQuestion = QStringLiteral("Вы убеждены?");
+const QString OneIsWeight = QStringLiteral("1");
+
+int Index(Parameter p) { return static_cast<int>(p); }
+
+bool UsesParameter(ModelKind model, Parameter p)
+{
+    const auto used = SearchedParameters(model);
+    return std::find(used.begin(), used.end(), p) != used.end();
+}
+
+char LocaleDecimalSeparator()
+{
+    const QString point = QLocale::system().decimalPoint();
+    const char separator = point.isEmpty() ? '.' : point.front().toLatin1();
+    return separator == ',' ? ',' : '.';
+}
+
+// The character a key press types, as the panel's filters see it: Backspace is character 8, Ctrl with
+// a letter its control character; keys that type nothing (Delete, the arrows, Tab) give none.
+std::optional<char32_t> TypedCharacter(const QKeyEvent& key)
+{
+    switch (key.key()) {
+    case Qt::Key_Backspace: return U'\b';
+    case Qt::Key_Delete:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return std::nullopt;
+    default: break;
+    }
+    if ((key.modifiers() & Qt::ControlModifier) && key.key() >= Qt::Key_A && key.key() <= Qt::Key_Z)
+        return static_cast<char32_t>(key.key() - Qt::Key_A + 1);
+    const QString text = key.text();
+    if (text.isEmpty())
+        return std::nullopt;
+    return text.toUcs4().value(0);
+}
+
+bool IsDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
+
+// "Arial" at the given height; Liberation Sans has its metrics.
+QFont ArialFont(int pixels)
+{
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixels);
+    return font;
+}
+
+// "MS Sans Serif" at 11 pixels. The captions were fitted to its narrow letters, which the wide
+// default sans-serif faces would clip, so the panel takes a face of Arial's widths at the same height.
+QFont PanelFont() { return ArialFont(11); }
+
+}  // namespace
+
+// While a search runs it works on copies of the points, weights, model and criterion; this scope
+// keeps the user from changing them on the panel as well, and for models 1 to 3 shows the progress
+// window over a disabled panel. Both end however the search ends.
+class TForm1::SearchScope {
+public:
+    SearchScope(TForm1& panel, SearchEventPump& pump, bool showsProgress)
+        : panel_(panel), showsProgress_(showsProgress)
+    {
+        panel_.runningSearch_ = &pump;
+        panel_.LockPointTable(true);
+        if (showsProgress_) {
+            if (panel_.windows_.progress)
+                panel_.windows_.progress->show();
+            panel_.setEnabled(false);
+        }
+    }
+    ~SearchScope()
+    {
+        if (panel_.windows_.progress)
+            panel_.windows_.progress->hide();
+        panel_.setEnabled(true);
+        panel_.LockPointTable(false);
+        panel_.runningSearch_ = nullptr;
+    }
+    SearchScope(const SearchScope&) = delete;
+    SearchScope& operator=(const SearchScope&) = delete;
+
+private:
+    TForm1& panel_;
+    bool showsProgress_;
+};
+
+TForm1::TForm1(Dialogs& dialogs, QWidget* parent)
+    : QWidget(parent), dialogs_(dialogs), decimalSeparator_(LocaleDecimalSeparator()),
+      searchEventInterval_(SearchEventPump::DefaultInterval)
 {
     setWindowTitle(QStringLiteral("Kinora - главная панель"));
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowIcon(QIcon(QStringLiteral(":/kinora/kinora.svg")));
     setFixedSize(366, 453);
     move(244, 114);
+
+    setFont(PanelFont());
+
+    CreateControls();
+    SetTabOrder();
+    ConnectHandlers();
     FormCreate();
 }
 
+TForm1::~TForm1() = default;
+
 void TForm1::SetWindows(const SecondaryWindows& windows) { windows_ = windows; }
 
-void TForm1::FormCreate() { state_ = DefaultState(); }
+QLineEdit* TForm1::Edit(int number) const { return edits_.at(static_cast<std::size_t>(number - 1)); }
+QPushButton* TForm1::Button(int number) const { return buttons_.at(static_cast<std::size_t>(number - 1)); }
+SpinEdit* TForm1::SpinEditor(int number) const { return spinEdits_.at(static_cast<std::size_t>(number - 1)); }
+QLabel* TForm1::Label(int number) const { return labels_.at(static_cast<std::size_t>(number - 1)); }
+QLabel* TForm1::Image(int number) const { return images_.at(static_cast<std::size_t>(number - 1)); }
+
+void TForm1::CreateControls()
+{
+    const auto newLabel = [this](int number, const QString& text, QRect geometry) {
+        auto* label = new QLabel(text, this);
+        label->setGeometry(geometry);
+        label->setObjectName(QStringLiteral("Label%1").arg(number));
+        labels_[static_cast<std::size_t>(number - 1)] = label;
+        return label;
+    };
+    const auto newEdit = [this](int number, const QString& text, QRect geometry) {
+        auto* edit = new QLineEdit(text, this);
+        edit->setGeometry(geometry);
+        edit->setObjectName(QStringLiteral("Edit%1").arg(number));
+        edits_[static_cast<std::size_t>(number - 1)] = edit;
+        return edit;
+    };
+    const auto newButton = [this](int number, const QString& caption, QRect geometry, bool enabled) {
+        auto* button = new QPushButton(caption, this);
+        button->setGeometry(geometry);
+        button->setObjectName(QStringLiteral("Button%1").arg(number));
+        button->setEnabled(enabled);
+        button->setAutoDefault(false);
+        buttons_[static_cast<std::size_t>(number - 1)] = button;
+        return button;
+    };
+
+    // The formula strip: one picture per model over a sunken frame.
+    bevel1_ = new QFrame(this);
+    bevel1_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    bevel1_->setGeometry(0, 0, 369, 41);
+    for (int m = 0; m < ModelKindCount; ++m) {
+        auto* image = new QLabel(this);
+        image->setObjectName(QStringLiteral("Image%1").arg(m + 1));
+        image->setPixmap(QPixmap::fromImage(FormulaPicture(static_cast<ModelKind>(m))));
+        image->setGeometry(0, 0, FormulaPictureWidth, FormulaPictureHeight);
+        image->setVisible(m == 0);
+        images_[static_cast<std::size_t>(m)] = image;
+    }
+    checkBox2_ = new QCheckBox(this);
+    checkBox2_->setGeometry(328, 8, 17, 17);
+    newLabel(11, QStringLiteral("Top"), {328, 24, 19, 13});
+
+    QStringList models, criteria;
+    for (const char* caption : ModelCaptions)
+        models << QString::fromUtf8(caption);
+    for (const char* caption : CriterionCaptions)
+        criteria << QString::fromUtf8(caption);
+    radioGroup1_ = new RadioGroup(QStringLiteral("Модель"), models, this);
+    radioGroup1_->setGeometry(5, 48, 137, 89);
+
+    for (const ParameterDisplay& display : ParameterDisplays) {
+        const int n = display.spinEditor;
+        auto* spin = new SpinEdit(dialogs_, this);
+        spin->setObjectName(QStringLiteral("SpinEdit%1").arg(n));
+        spin->setGeometry(5, 140 + 28 * (n - 1), 80, 22);
+        spin->setEnabled(false);
+        spinEdits_[static_cast<std::size_t>(n - 1)] = spin;
+
+        const ParameterLabel& text = ParameterLabels[static_cast<std::size_t>(n - 1)];
+        QLabel* label = newLabel(n, QString::fromUtf8(text.text), {90, 140 + 28 * (n - 1), text.width, 16});
+        label->setFont(ArialFont(13));
+        label->setEnabled(false);
+    }
+
+    checkBox1_ = new QCheckBox(QStringLiteral("Ручной режим"), this);
+    checkBox1_->setGeometry(5, 284, 97, 17);
+    checkBox1_->setEnabled(false);
+
+    radioGroup2_ = new RadioGroup(QStringLiteral("Коэффициент"),
+                                  {QStringLiteral("x 1"), QStringLiteral("x 10"), QStringLiteral("x 100"),
+                                   QStringLiteral("x 1000")},
+                                  this);
+    radioGroup2_->setGeometry(5, 312, 89, 97);
+    radioGroup2_->SetItemIndex(StartStepItem);
+    radioGroup2_->setEnabled(false);
+
+    newButton(5, QStringLiteral("Ins"), {160, 64, 25, 25}, true);
+    newButton(6, QStringLiteral("Del"), {160, 96, 25, 25}, true);
+    newLabel(6, QStringLiteral("Time, min"), {192, 48, 45, 13});
+    newLabel(7, QStringLiteral("C,  mkg/ml"), {248, 48, 51, 13});
+    newLabel(10, QStringLiteral("Weight"), {320, 48, 34, 13});
+
+    for (int k = 1; k <= MaxPoints; ++k) {
+        const bool sample = k <= static_cast<int>(SampleTimes.size());
+        const int y = 64 + 24 * (k - 1);
+        PointRow& row = rows_[static_cast<std::size_t>(k - 1)];
+        row.time = newEdit(2 * k - 1, sample ? QString::fromUtf8(SampleTimes[k - 1]) : QString(), {192, y, 57, 21});
+        row.conc = newEdit(2 * k, sample ? QString::fromUtf8(SampleConcs[k - 1]) : QString(), {248, y, 57, 21});
+        row.weight = newEdit(22 + k, sample ? OneIsWeight : QString(), {304, y, 57, 21});
+    }
+
+    newEdit(22, QStringLiteral("100000"), {100, 308, 65, 21});
+    newLabel(9, QStringLiteral("Доза, mkg"), {172, 312, 53, 13});
+    const QString mrtHint = QStringLiteral("Пока что лишь для 2-хчастевой со всасыванием модели");
+    newEdit(33, QStringLiteral("480"), {100, 332, 65, 21})->setToolTip(mrtHint);
+    newLabel(12, QStringLiteral("Время MRT, min"), {172, 336, 82, 13})->setToolTip(mrtHint);
+
+    radioGroup3_ = new RadioGroup(QStringLiteral("Критерий согласия"), criteria, this);
+    radioGroup3_->setGeometry(132, 360, 125, 61);
+    radioGroup3_->SetItemIndex(static_cast<int>(FitCriterion::RelativeError));
+    radioGroup3_->setEnabled(false);
+
+    newButton(1, QStringLiteral("1-е приближение"), {268, 308, 95, 20}, false);
+    newButton(2, QStringLiteral("2-е приближение"), {268, 332, 95, 20}, false);
+    newButton(4, QStringLiteral("Отчет..."), {268, 356, 95, 20}, false);
+    newButton(8, QStringLiteral("Инструкции"), {268, 380, 95, 20}, true);
+    newButton(7, QStringLiteral("О программе..."), {268, 404, 95, 20}, true);
+    newButton(3, QStringLiteral("Выход"), {268, 428, 95, 20}, true);
+
+    newLabel(8, QStringLiteral("Ошибка x 100"), {5, 432, 69, 13});
+    QLineEdit* error = newEdit(21, QStringLiteral("0"), {92, 428, 105, 21});
+    error->setReadOnly(true);
+    error->setEnabled(false);
+
+    // A caption wider in this face than designed keeps its place and grows to the right.
+    for (QLabel* label : labels_)
+        label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
+}
+
+void TForm1::SetTabOrder()
+{
+    std::vector<QWidget*> order;
+    order.push_back(radioGroup1_);
+    order.insert(order.end(), spinEdits_.begin(), spinEdits_.end());
+    order.push_back(radioGroup2_);
+    for (int n = 1; n <= 20; ++n)
+        order.push_back(Edit(n));
+    for (int n : {22})
+        order.push_back(Edit(n));
+    for (int n : {1, 2, 4, 3})
+        order.push_back(Button(n));
+    order.insert(order.end(), {checkBox2_, checkBox1_, Edit(21)});
+    for (int n = 23; n <= 32; ++n)
+        order.push_back(Edit(n));
+    order.insert(order.end(), {Button(5), Button(6), radioGroup3_, Edit(33), Button(7), Button(8)});
+    for (std::size_t i = 0; i + 1 < order.size(); ++i)
+        setTabOrder(order[i], order[i + 1]);
+}
+
+void TForm1::ConnectHandlers()
+{
+    // Every entry point from Qt runs its handler guarded: a failure ends the handler in the error box.
+    const auto guarded = [this](auto handler) {
+        return [this, handler](auto&&...) { RunGuarded(dialogs_, this, [&] { (this->*handler)(); }); };
+    };
+    connect(Button(1), &QPushButton::clicked, this, guarded(&TForm1::Button1Click));
+    connect(Button(2), &QPushButton::clicked, this, guarded(&TForm1::Button2Click));
+    connect(Button(3), &QPushButton::clicked, this, guarded(&TForm1::Button3Click));
+    connect(Button(4), &QPushButton::clicked, this, guarded(&TForm1::Button4Click));
+    connect(Button(5), &QPushButton::clicked, this, guarded(&TForm1::Button5Click));
+    connect(Button(6), &QPushButton::clicked, this, guarded(&TForm1::Button6Click));
+    connect(Button(7), &QPushButton::clicked, this, guarded(&TForm1::Button7Click));
+    connect(Button(8), &QPushButton::clicked, this, guarded(&TForm1::Button8Click));
+    connect(checkBox1_, &QCheckBox::clicked, this, guarded(&TForm1::CheckBox1Click));
+    connect(checkBox2_, &QCheckBox::clicked, this, guarded(&TForm1::CheckBox2Click));
+    connect(radioGroup2_, &RadioGroup::Click, this, guarded(&TForm1::RadioGroup2Click));
+    connect(radioGroup1_, &RadioGroup::Click, this,
+            [this](int previous) { RunGuarded(dialogs_, this, [&] { RadioGroup1Click(previous); }); });
+    connect(radioGroup3_, &RadioGroup::Click, this,
+            [this](int previous) { RunGuarded(dialogs_, this, [&] { RadioGroup3Click(previous); }); });
+
+    for (const ParameterDisplay& display : ParameterDisplays) {
+        SpinEdit* spin = SpinEditor(display.spinEditor);
+        const Parameter parameter = display.parameter;
+        connect(spin, &SpinEdit::Stepped, this, [this, spin, parameter] {
+            RunGuarded(dialogs_, this, [&] {
+                try {
+                    SpinEditChange(parameter);
+                } catch (...) {
+                    // A held arrow stops repeating before the error box opens over it.
+                    spin->StopRepeat();
+                    throw;
+                }
+            });
+        });
+    }
+
+    for (int n = 1; n <= 33; ++n)
+        if (KindOf(Edit(n)) != FieldKind::Other)
+            Edit(n)->installEventFilter(this);
+}
+
+// The key filters and the double clicks on the time fields.
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const FieldKind kind = KindOf(watched);
+        const auto character = TypedCharacter(*static_cast<QKeyEvent*>(event));
+        if (kind == FieldKind::Other || !character)
+            return QWidget::eventFilter(watched, event);
+        bool accepted = false;
+        RunGuarded(dialogs_, this, [&] { accepted = EditKeyPress(kind, *character); });
+        return !accepted;
+    }
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        const int row = TimeFieldRow(watched);
+        if (row >= 1 && row < MaxPoints)
+            RunGuarded(dialogs_, this, [&] { EditDblClick(row); });
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    if (AskConfirmation(dialogs_, this, QStringLiteral("Вы убеждены?"))) {
-        event->accept();
-        QApplication::quit();
-    } else {
-        event->ignore();
+    event->ignore();
+    RunGuarded(dialogs_, this, [&] { FormCloseQuery(*event); });
+}
+
+// ---- Start-up and exit -------------------------------------------------------------------------
+
+void TForm1::FormCreate() { state_ = DefaultState(); }
+
+void TForm1::FormCloseQuery(QCloseEvent& event)
+{
+    if (!AskConfirmation(dialogs_, this, ExitQuestion))
+        return;
+    event.accept();
+    // A search that let this close request in ends at its next event call and writes nothing.
+    if (runningSearch_)
+        runningSearch_->Abandon();
+    emit ExitConfirmed();
+}
+
+void TForm1::Button3Click() { close(); }
+
+// ---- The first approximation --------------------------------------------------------------------
+
+void TForm1::Button1Click()
+{
+    if (RefusedDuringSearch())
+        return;
+    checkBox1_->setEnabled(true);
+
+    Experiment& experiment = state_.experiment;
+    if (ReadPointTable(TableTexts(), decimalSeparator_, experiment) == ReadOutcome::RowsIncomplete) {
+        ShowInformation(dialogs_, this, QString::fromUtf8(RowsIncompleteMessage));
+        Button(2)->setEnabled(false);
+        Button(4)->setEnabled(false);
+    } else if (const std::optional<ModelKind> model = SelectedModel()) {
+        if (const auto advice = CheckShape(*model, experiment)) {
+            ShowInformation(dialogs_, this, QString::fromUtf8(AdviceMessage(*advice)));
+        } else {
+            EstimateParameters(*model, experiment, state_.params);
+            for (Parameter p : EstimatedParameters(*model))
+                PublishParameter(p);
+            state_.CurveModel = *model;
+            Button(2)->setEnabled(true);
+            Button(4)->setEnabled(true);
+            radioGroup3_->setEnabled(true);
+        }
     }
+    RedrawGraph();
+}
+
+// ---- The second approximation -------------------------------------------------------------------
+
+void TForm1::Button2Click()
+{
+    if (RefusedDuringSearch())
+        return;
+    for (const PointRow& row : rows_)
+        if (row.weight->text().isEmpty())
+            row.weight->setText(OneIsWeight);
+
+    const PointTableText table = TableTexts();
+    Experiment& experiment = state_.experiment;
+    experiment.PointCount = CountPointRows(table);
+    if (!FirstRowsFilled(table)) {
+        ShowInformation(dialogs_, this, QString::fromUtf8(RowsIncompleteMessage));
+        Button(2)->setEnabled(false);
+        Button(4)->setEnabled(false);
+        return;
+    }
+    ReadPointWeights(table, decimalSeparator_, experiment);
+    const std::optional<ModelKind> model = SelectedModel();
+    if (!model)
+        return;
+
+    SearchInput input;
+    input.model = *model;
+    input.criterion = SelectedCriterion();
+    input.points = experiment;
+    SearchEventPump pump(searchEventInterval_);
+    SearchResult result;
+    {
+        const SearchScope scope(*this, pump, *model != ModelKind::OneCompartment);
+        for (Parameter p : SearchedParameters(*model))
+            input.start[p] = TakenValue(SpinEditor(Index(p) + 1)->Text().toStdString(), p);
+        input.startError = (Real(ParseReal(Edit(21)->text().toStdString(), decimalSeparator_)) / 100.0).value();
+        result = RunSearch(input, std::ref(pump));
+    }
+    if (result.abandoned)
+        return;  // the program is ending
+
+    ParameterSet& params = state_.params;
+    params.ParamA = result.values.ParamA;
+    params.ParamAlpha = result.values.ParamAlpha;
+    params.ParamBeta = result.values.ParamBeta;
+    params.ParamB = result.values.ParamB;
+    params.ParamK = result.values.ParamK;
+    for (Parameter p : AllParameters)
+        PublishParameter(p);
+}
+
+// ---- The report ---------------------------------------------------------------------------------
+
+void TForm1::Button4Click()
+{
+    const std::optional<ModelKind> model = SelectedModel();
+    if (!model || !windows_.report)
+        return;
+    windows_.report->Clear();
+    const ReportInput input{*model, ReportDateLine(QDateTime::currentDateTime()).toStdString(),
+                            Edit(22)->text().toStdString(), Edit(33)->text().toStdString()};
+    ComposeReport(input, state_, *windows_.report);
+    windows_.report->ShowReport();
+}
+
+// ---- Row insertion and deletion -----------------------------------------------------------------
+
+void TForm1::Button5Click() { insertTag_ = 1; }
+void TForm1::Button6Click() { deleteTag_ = 1; }
+
+void TForm1::EditDblClick(int row)
+{
+    if ((insertTag_ == 1 || deleteTag_ == 1) && RefusedDuringSearch())
+        return;  // the operation stays armed
+    const auto copyRow = [this](int from, int to) {
+        const PointRow& source = rows_[static_cast<std::size_t>(from - 1)];
+        const PointRow& target = rows_[static_cast<std::size_t>(to - 1)];
+        target.time->setText(source.time->text());
+        target.conc->setText(source.conc->text());
+        target.weight->setText(source.weight->text());
+    };
+    const auto clearRow = [this](int r) {
+        const PointRow& target = rows_[static_cast<std::size_t>(r - 1)];
+        target.time->clear();
+        target.conc->clear();
+        target.weight->clear();
+    };
+    if (insertTag_ == 1) {
+        for (int j = MaxPoints - 1; j >= row; --j)
+            copyRow(j, j + 1);
+        clearRow(row);
+        insertTag_ = 0;
+    }
+    if (deleteTag_ == 1) {
+        for (int j = row; j <= MaxPoints - 1; ++j)
+            copyRow(j + 1, j);
+        clearRow(MaxPoints);
+        deleteTag_ = 0;
+    }
+}
+
+// ---- The other commands -------------------------------------------------------------------------
+
+void TForm1::Button7Click()
+{
+    if (windows_.about)
+        windows_.about->exec();
+}
+
+void TForm1::Button8Click()
+{
+    if (!windows_.instructions)
+        return;
+    windows_.instructions->show();
+    windows_.instructions->raise();
+    windows_.instructions->activateWindow();
+}
+
+void TForm1::CheckBox2Click()
+{
+    const bool shown = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, checkBox2_->isChecked());
+    if (shown)
+        show();  // changing the flags hides the window
+}
+
+// ---- The model choice ---------------------------------------------------------------------------
+
+void TForm1::RadioGroup1Click(int previous)
+{
+    if (RefusedDuringSearch()) {
+        radioGroup1_->SetItemIndex(previous);
+        return;
+    }
+    const std::optional<ModelKind> model = SelectedModel();
+    if (!model)
+        return;
+    checkBox1_->setEnabled(true);
+    Button(1)->setEnabled(!checkBox1_->isChecked());
+    Button(2)->setEnabled(false);
+    Button(4)->setEnabled(false);
+    Edit(21)->setEnabled(true);
+    radioGroup3_->setEnabled(false);
+    for (int m = 0; m < ModelKindCount; ++m)
+        images_[static_cast<std::size_t>(m)]->setVisible(m == static_cast<int>(*model));
+    for (Parameter p : AllParameters) {
+        const bool used = UsesParameter(*model, p);
+        spinEdits_[static_cast<std::size_t>(Index(p))]->setEnabled(used);
+        labels_[static_cast<std::size_t>(Index(p))]->setEnabled(used);
+    }
+}
+
+// ---- The input filters --------------------------------------------------------------------------
+
+bool TForm1::EditKeyPress(FieldKind field, char32_t character)
+{
+    if ((field == FieldKind::Point || field == FieldKind::Weight) && RefusedDuringSearch())
+        return false;
+    const bool accepted = IsDigit(character) || character == U'\b' ||
+                          (field == FieldKind::Point && (character == U'.' || character == U','));
+    if (!accepted)
+        dialogs_.Beep();
+    // Any change to the points or the MRT time outdates the fit and its report.
+    if (field != FieldKind::Weight) {
+        Button(2)->setEnabled(false);
+        Button(4)->setEnabled(false);
+    }
+    return accepted;
+}
+
+// ---- Manual mode --------------------------------------------------------------------------------
+
+void TForm1::CheckBox1Click()
+{
+    const bool manual = checkBox1_->isChecked();
+    for (SpinEdit* spin : spinEdits_)
+        spin->SetReadOnly(!manual);
+    Button(1)->setEnabled(!manual);
+    Button(2)->setEnabled(!manual);
+    radioGroup2_->setEnabled(manual);
+    ApplyIncrements();
+}
+
+void TForm1::RadioGroup2Click() { ApplyIncrements(); }
+
+void TForm1::ApplyIncrements()
+{
+    const int item = radioGroup2_->ItemIndex();
+    const std::int32_t increment =
+        checkBox1_->isChecked() && item >= 0 ? StepIncrements[static_cast<std::size_t>(item)] : 0;
+    for (SpinEdit* spin : spinEdits_)
+        spin->SetIncrement(increment);
+}
+
+void TForm1::SpinEditChange(Parameter parameter)
+{
+    TakeParameter(parameter);
+    Button(4)->setEnabled(true);
+    ComputeError();
+    RedrawGraph();
+}
+
+void TForm1::RadioGroup3Click(int previous)
+{
+    if (RefusedDuringSearch()) {
+        radioGroup3_->SetItemIndex(previous);
+        return;
+    }
+    for (Parameter p : AllParameters)
+        TakeParameter(p);
+    ComputeError();
+}
+
+// ---- The parameter chain ------------------------------------------------------------------------
+
+void TForm1::TakeParameter(Parameter parameter)
+{
+    state_.params[parameter] = TakenValue(SpinEditor(Index(parameter) + 1)->Text().toStdString(), parameter);
+}
+
+// The editor shows the parameter, rounded; when its text changes, its change handler runs at once.
+void TForm1::PublishParameter(Parameter parameter)
+{
+    if (SpinEditor(Index(parameter) + 1)->SetValueQuietly(PublishedValue(state_.params[parameter], parameter)))
+        SpinEditChange(parameter);
+}
+
+void TForm1::ComputeError()
+{
+    const std::optional<ModelKind> model = SelectedModel();
+    if (!model)
+        return;
+    QLineEdit* shown = Edit(21);
+    kinora::ComputeError(*model, SelectedCriterion(), state_.experiment, state_.params,
+                         [shown](std::int64_t value) { shown->setText(QString::number(value)); });
+}
+
+void TForm1::RedrawGraph()
+{
+    if (windows_.graph)
+        windows_.graph->PaintBox1Paint();
+}
+
+// ---- Helpers ------------------------------------------------------------------------------------
+
+// During a model-0 search the panel stays usable, but the commands that would start another
+// computation or change what the search works on are refused with the beep.
+bool TForm1::RefusedDuringSearch()
+{
+    if (!runningSearch_)
+        return false;
+    dialogs_.Beep();
+    return true;
+}
+
+void TForm1::LockPointTable(bool locked)
+{
+    for (const PointRow& row : rows_)
+        for (QLineEdit* field : {row.time, row.conc, row.weight})
+            field->setReadOnly(locked);
+}
+
+std::optional<ModelKind> TForm1::SelectedModel() const
+{
+    const int index = radioGroup1_->ItemIndex();
+    if (index < 0 || index >= ModelKindCount)
+        return std::nullopt;
+    return static_cast<ModelKind>(index);
+}
+
+FitCriterion TForm1::SelectedCriterion() const
+{
+    return static_cast<FitCriterion>(std::clamp(radioGroup3_->ItemIndex(), 0, FitCriterionCount - 1));
+}
+
+PointTableText TForm1::TableTexts() const
+{
+    PointTableText table;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        table[i].time = rows_[i].time->text().toStdString();
+        table[i].conc = rows_[i].conc->text().toStdString();
+        table[i].weight = rows_[i].weight->text().toStdString();
+    }
+    return table;
+}
+
+TForm1::FieldKind TForm1::KindOf(const QObject* field) const
+{
+    if (field == Edit(33))
+        return FieldKind::MrtTime;
+    for (const PointRow& row : rows_) {
+        if (field == row.time || field == row.conc)
+            return FieldKind::Point;
+        if (field == row.weight)
+            return FieldKind::Weight;
+    }
+    return FieldKind::Other;
+}
+
+int TForm1::TimeFieldRow(const QObject* field) const
+{
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        if (field == rows_[i].time)
+            return static_cast<int>(i) + 1;
+    return 0;
 }
 
 }  // namespace kinora

@@ -1,5 +1,7 @@
 #include "program.h"
 
+#include <QCoreApplication>
+
 #include "about_box.h"
 #include "graph_window.h"
 #include "instructions_window.h"
@@ -18,6 +20,8 @@ Program::Program(Dialogs& dialogs)
     form4_ = std::make_unique<TForm4>(dialogs);
     form5_ = std::make_unique<TForm5>();
     form1_->SetWindows({form2_.get(), form3_.get(), aboutBox_.get(), form4_.get(), form5_.get()});
+    // Closing the main panel ends the program with all its windows.
+    QObject::connect(form1_.get(), &TForm1::ExitConfirmed, qApp, &QCoreApplication::quit);
 }
 
 // The secondary windows go first: they read the panel's state until the end.

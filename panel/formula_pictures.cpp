@@ -1,0 +1,81 @@
+#include "formula_pictures.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+#include <array>
+#include <vector>
+
+namespace kinora {
+
+namespace {
+
+struct Piece {
+    const char* text;  // UTF-8
+    bool exponent;
+};
+using Formula = std::vector<Piece>;
+
+const std::array<Formula, ModelKindCount>& Formulas()
+{
+    static const std::array<Formula, ModelKindCount> formulas = {{
+        {{"C= A*e", false}, {"−ατ", true}},
+        {{"C= A*(e", false}, {"−ατ", true}, {" − e", false}, {"−βτ", true}, {")", false}},
+        {{"C= A*e", false}, {"−ατ", true}, {" + B*e", false}, {"−βτ", true}},
+        {{"C= A*e", false}, {"−ατ", true}, {" + B*e", false}, {"−βτ", true}, {" − (A+B)*e", false},
+         {"−κτ", true}},
+    }};
+    return formulas;
+}
+
+QFont FormulaFont(int pixelSize)
+{
+    QFont font(QStringLiteral("Liberation Serif"));
+    font.setStyleHint(QFont::Serif);
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+int FormulaWidth(const Formula& formula, int basePixels, int exponentPixels)
+{
+    const QFontMetrics base(FormulaFont(basePixels));
+    const QFontMetrics exponent(FormulaFont(exponentPixels));
+    int width = 0;
+    for (const Piece& piece : formula)
+        width += (piece.exponent ? exponent : base).horizontalAdvance(QString::fromUtf8(piece.text));
+    return width;
+}
+
+}  // namespace
+
+QImage FormulaPicture(ModelKind model)
+{
+    const Formula& formula = Formulas()[static_cast<std::size_t>(model)];
+    constexpr int margin = 6;
+
+    // The longest equation shrinks until it fits the strip.
+    int basePixels = 20;
+    while (basePixels > 10 && FormulaWidth(formula, basePixels, basePixels * 2 / 3) > FormulaPictureWidth - 2 * margin)
+        --basePixels;
+    const int exponentPixels = basePixels * 2 / 3;
+
+    QImage picture(FormulaPictureWidth, FormulaPictureHeight, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setPen(Qt::black);
+
+    const int baseline = FormulaPictureHeight / 2 + basePixels / 3 + 2;
+    const int raised = baseline - basePixels * 2 / 5;
+    int x = margin;
+    for (const Piece& piece : formula) {
+        const QFont font = FormulaFont(piece.exponent ? exponentPixels : basePixels);
+        const QString text = QString::fromUtf8(piece.text);
+        painter.setFont(font);
+        painter.drawText(QPoint(x, piece.exponent ? raised : baseline), text);
+        x += QFontMetrics(font).horizontalAdvance(text);
+    }
+    return picture;
+}
+
+}  // namespace kinora

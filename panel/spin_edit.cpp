@@ -1,0 +1,110 @@
+#include "spin_edit.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QProxyStyle>
+#include <algorithm>
+
+#include "dialogs.h"
+#include "experiment.h"
+
+namespace kinora {
+
+namespace {
+
+// A held arrow repeats its step first after 400 ms, then every 100 ms.
+class SpinRepeatStyle final : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        switch (hint) {
+        case SH_SpinBox_ClickAutoRepeatThreshold: return 400;
+        case SH_SpinBox_ClickAutoRepeatRate: return 100;
+        default: return QProxyStyle::styleHint(hint, option, widget, returnData);
+        }
+    }
+};
+
+std::int32_t Clamped(std::int64_t value)
+{
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, SpinMinimum, SpinMaximum));
+}
+
+}  // namespace
+
+SpinEdit::SpinEdit(Dialogs& dialogs, QWidget* parent) : QAbstractSpinBox(parent), dialogs_(dialogs)
+{
+    auto* style = new SpinRepeatStyle;
+    style->setParent(this);
+    setStyle(style);
+    setAccelerated(false);
+    setKeyboardTracking(false);
+    setCorrectionMode(CorrectToPreviousValue);
+    setContextMenuPolicy(Qt::NoContextMenu);  // its menu would only offer to edit the text
+    lineEdit()->setReadOnly(true);
+    lineEdit()->setText(QString::number(value_));
+}
+
+QString SpinEdit::Text() const { return lineEdit()->text(); }
+
+bool SpinEdit::SetValueQuietly(std::int32_t value)
+{
+    value_ = Clamped(value);
+    const QString text = QString::number(value_);
+    if (text == lineEdit()->text())
+        return false;
+    lineEdit()->setText(text);
+    return true;
+}
+
+void SpinEdit::StopRepeat()
+{
+    // The base class ends its repeat timers on the release of the button that started them.
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(), QPointF(), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QAbstractSpinBox::mouseReleaseEvent(&release);
+}
+
+void SpinEdit::stepBy(int steps)
+{
+    if (readOnly_) {
+        dialogs_.Beep();
+        return;
+    }
+    if (SetValueQuietly(Clamped(std::int64_t{value_} + std::int64_t{steps} * increment_)))
+        emit Stepped();
+}
+
+QAbstractSpinBox::StepEnabled SpinEdit::stepEnabled() const
+{
+    // Both arrows always answer: a read-only editor beeps, and a step at a limit simply changes nothing.
+    return StepUpEnabled | StepDownEnabled;
+}
+
+void SpinEdit::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Up:
+        stepBy(1);
+        event->accept();
+        return;
+    case Qt::Key_Down:
+        stepBy(-1);
+        event->accept();
+        return;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Enter:
+    case Qt::Key_Return:
+        event->ignore();
+        return;
+    default:
+        // The text field is read-only: what remains is selecting and copying.
+        QAbstractSpinBox::keyPressEvent(event);
+    }
+}
+
+void SpinEdit::wheelEvent(QWheelEvent* event) { event->ignore(); }
+
+}  // namespace kinora
