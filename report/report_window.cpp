@@ -61,7 +61,13 @@ void ReplaceFile(const QString& path, const QByteArray& bytes)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         ThrowFileFault(FaultKind::CannotCreateFile, path);
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    // The flush is checked on its own: a short write while flushing (a full disk) does not make commit()
+    // fail, and the truncated temporary file would take the old file's place.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        file.cancelWriting();
+        ThrowFileFault(FaultKind::CannotCreateFile, path);
+    }
+    if (!file.commit())
         ThrowFileFault(FaultKind::CannotCreateFile, path);
 }
 

@@ -1,0 +1,528 @@
+// The report window: saving, appending, fonts, printing and hiding, with every dialog scripted.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTextCursor>
+#include <csignal>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "report_window.h"
+#include "scripted_dialogs.h"
+
+namespace kinora {
+namespace {
+
+QByteArray ReadBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// The model-0 fit of the composition tests, with B and beta for the two-volume report.
+KinoraState FittedState()
+{
+    KinoraState state;
+    state.params.ParamA = 10;
+    state.params.ParamAlpha = 0.01;
+    state.params.ParamB = 4;
+    state.params.ParamBeta = 0.005;
+    const double times[] = {10, 30, 60, 120, 240}, concs[] = {9.1, 7.4, 5.5, 3.0, 0.9};
+    for (int i = 0; i < 5; ++i) {
+        state.experiment.PointTime[i] = times[i];
+        state.experiment.PointConc[i] = concs[i];
+    }
+    state.experiment.PointCount = 5;
+    return state;
+}
+
+class ReportWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(folder.isValid()); }
+
+    QString PathOf(const QString& name) const { return folder.filePath(name); }
+
+    void ComposeFor(ModelKind model, const std::string& dateLine = "01.02.2024 10:20:30")
+    {
+        form.Clear();
+        ComposeReport({model, dateLine, "100000", "480"}, FittedState(), form);
+    }
+
+    // Saves the report through "Save As..." under `name` and returns the path.
+    QString SaveAs(const QString& name)
+    {
+        const QString path = PathOf(name);
+        dialogs.saveAnswers.push_back(path);
+        form.Button2()->click();
+        return path;
+    }
+
+    QString Text() const { return form.Memo1()->toPlainText(); }
+
+    // The bytes the window's current text takes in a report file.
+    QByteArray TextBytes() const { return Text().replace(QLatin1Char('\n'), QLatin1String("\r\n")).toUtf8(); }
+
+    test::ScriptedDialogs dialogs;
+    TForm4 form{dialogs};
+    QTemporaryDir folder;
+};
+
+TEST_F(ReportWindowTest, StartsHiddenAndEmptyWithItsLayout)
+{
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Kinora - Отчет"));
+    EXPECT_TRUE(Text().isEmpty());
+    EXPECT_FALSE(form.Button3()->isEnabled());
+    EXPECT_EQ(form.size(), QSize(583, 367));
+
+    const QFont font = form.Memo1()->font();
+    if (QFontDatabase::families().contains(QStringLiteral("Liberation Mono"))) {
+        EXPECT_EQ(font.family(), QStringLiteral("Liberation Mono"));
+    }
+    EXPECT_EQ(font.pointSize(), 10);
+    EXPECT_EQ(form.Memo1()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    EXPECT_EQ(form.Memo1()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(form.Memo1()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+
+    // The buttons along the top, left to right, above the text.
+    form.show();
+    QApplication::processEvents();
+    const QPushButton* order[] = {form.Button2(), form.Button3(), form.Button1(), form.Button5(), form.Button4()};
+    const char* captions[] = {"Save As...", "Add To Saved File", "Font...", "Print...", "Hide"};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(order[i]->text(), QLatin1String(captions[i]));
+        EXPECT_GE(order[i]->width(), order[i]->sizeHint().width()) << captions[i];
+        if (i > 0) {
+            EXPECT_GT(order[i]->x(), order[i - 1]->x()) << captions[i];
+        }
+        EXPECT_LT(order[i]->geometry().bottom(), form.Memo1()->y());
+    }
+    form.hide();
+}
+
+TEST_F(ReportWindowTest, AppendsLinesAndClears)
+{
+    form.AppendLine("first");
+    form.AppendLine("");
+    form.AppendLine("last");
+    EXPECT_EQ(Text(), QStringLiteral("first\n\nlast\n"));
+    form.Clear();
+    EXPECT_TRUE(Text().isEmpty());
+}
+
+TEST_F(ReportWindowTest, SaveAsWritesTheReportWithItsNotesInCrLfLines)
+{
+    ComposeFor(ModelKind::OneCompartment);
+    QTextCursor cursor(form.Memo1()->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QStringLiteral("Заметка: опыт №1\n"));
+
+    const QString r1 = SaveAs(QStringLiteral("r1.txt"));
+    EXPECT_TRUE(dialogs.messages.empty());
+    const QByteArray bytes = ReadBytes(r1);
+    EXPECT_TRUE(bytes.startsWith("01.02.2024 10:20:30\r\n\r\n                                 REPORT\r\n"));
+    EXPECT_TRUE(bytes.endsWith("=========================================================\r\n"
+                               "\xD0\x97\xD0\xB0\xD0\xBC\xD0\xB5\xD1\x82\xD0\xBA\xD0\xB0: \xD0\xBE\xD0\xBF\xD1\x8B"
+                               "\xD1\x82 \xE2\x84\x96"
+                               "1\r\n"));
+    EXPECT_EQ(bytes.count("\r\n"), 33);  // 32 report lines and the note
+    EXPECT_EQ(bytes.count('\n'), 33);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Report -r1.txt"));
+    EXPECT_TRUE(form.Button3()->isEnabled());
+    EXPECT_EQ(dialogs.saveTitles.at(0), QStringLiteral("Save Text File"));
+    EXPECT_EQ(dialogs.saveStarts.at(0), QString());
+
+    // The next dialog starts from the saved name; a later save under another name renames the window.
+    const QString r2 = SaveAs(QStringLiteral("r2.txt"));
+    EXPECT_EQ(dialogs.saveStarts.at(1), r1);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Report -r2.txt"));
+    EXPECT_EQ(ReadBytes(r2), bytes);
+}
+
+TEST_F(ReportWindowTest, SaveAsWritesTheTextExactlyAsItStands)
+{
+    form.Memo1()->setPlainText(QStringLiteral("no break at the end\nof this"));
+    const QString path = SaveAs(QStringLiteral("exact.txt"));
+    EXPECT_EQ(ReadBytes(path), QByteArray("no break at the end\r\nof this"));
+
+    // Over an earlier, longer file: nothing of it remains.
+    form.Memo1()->setPlainText(QStringLiteral("short"));
+    SaveAs(QStringLiteral("exact.txt"));
+    EXPECT_EQ(ReadBytes(path), QByteArray("short"));
+}
+
+TEST_F(ReportWindowTest, ACancelledSaveEnablesAddingWhichThenCannotOpenTheFile)
+{
+    ComposeFor(ModelKind::OneCompartment);
+    const QString report = Text();
+    dialogs.saveAnswers.push_back(std::nullopt);
+    form.Button2()->click();
+    EXPECT_TRUE(form.Button3()->isEnabled());
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Kinora - Отчет"));
+    EXPECT_TRUE(form.SavedFileName().isEmpty());
+
+    form.Button3()->click();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Error);
+    EXPECT_EQ(dialogs.messages[0].caption, QStringLiteral("Kinora"));
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("Cannot open file "));
+    EXPECT_EQ(Text(), report);
+}
+
+TEST_F(ReportWindowTest, AFileThatCannotBeCreatedLeavesCaptionAndAddingAsTheyWere)
+{
+    ComposeFor(ModelKind::OneCompartment);
+    const QString path = SaveAs(QStringLiteral("no such folder/r.txt"));
+    EXPECT_EQ(dialogs.MessageTexts(), QStringList{QStringLiteral("Cannot create file %1.").arg(path)});
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Kinora - Отчет"));
+    EXPECT_FALSE(form.Button3()->isEnabled());
+    EXPECT_EQ(form.SavedFileName(), path);  // the dialog keeps the chosen path
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+TEST_F(ReportWindowTest, AddingPutsTheEarlierLinesInFrontOfTheReport)
+{
+    const struct {
+        const char* name;
+        QByteArray earlier;
+        QByteArray lines;  // the earlier lines as they come out, CR LF each
+    } cases[] = {
+        {"CR LF", "one\r\ntwo\r\n", "one\r\ntwo\r\n"},
+        {"lone CR", "one\rtwo\r", "one\r\ntwo\r\n"},
+        {"lone LF, no final break", "one\ntwo", "one\r\ntwo\r\n"},
+        {"mixed, empty lines", "one\r\n\r\ntwo\n\rthree", "one\r\n\r\ntwo\r\n\r\nthree\r\n"},
+        {"empty file", "", ""},
+        {"one empty line", "\n", "\r\n"},
+        {"Cyrillic", "\xD0\x9E\xD0\xBF\xD1\x8B\xD1\x82\n", "\xD0\x9E\xD0\xBF\xD1\x8B\xD1\x82\r\n"},
+    };
+    ComposeFor(ModelKind::OneCompartment);
+    const QString report = Text();
+    const QString path = SaveAs(QStringLiteral("saved.txt"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(path, c.earlier);
+        form.Button3()->click();
+        EXPECT_EQ(ReadBytes(path), c.lines + TextBytes());
+        EXPECT_EQ(Text(), report);
+    }
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(ReportWindowTest, EveryAddingAppendsTheReportAgainToTheSameFile)
+{
+    ComposeFor(ModelKind::OneCompartment);
+    const QString path = SaveAs(QStringLiteral("series.txt"));
+    const QByteArray first = TextBytes();
+    form.Button3()->click();
+    EXPECT_EQ(ReadBytes(path), first + first);
+
+    // A new report keeps the caption and the saved name: it goes to the end of the same file.
+    ComposeFor(ModelKind::TwoCompartment, "02.02.2024 11:00:00");
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Report -series.txt"));
+    form.Button3()->click();
+    EXPECT_EQ(ReadBytes(path), first + first + TextBytes());
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(ReportWindowTest, AddingToADeletedFileCannotOpenIt)
+{
+    ComposeFor(ModelKind::OneCompartment);
+    const QString path = SaveAs(QStringLiteral("gone.txt"));
+    const QString report = Text();
+    ASSERT_TRUE(QFile::remove(path));
+    form.Button3()->click();
+    EXPECT_EQ(dialogs.MessageTexts(), QStringList{QStringLiteral("Cannot open file %1.").arg(path)});
+    EXPECT_EQ(Text(), report);
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+// Makes every file write beyond `bytes` fail, as a full disk would, for the life of the object.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved_{};
+    void (*previousHandler_)(int) = nullptr;
+};
+
+TEST_F(ReportWindowTest, AWriteThatFailsHalfwayLeavesTheEarlierFileAsItWas)
+{
+    ComposeFor(ModelKind::OneCompartment);
+    const QString report = Text();
+    const QString path = SaveAs(QStringLiteral("precious.txt"));
+    const QByteArray precious = "the user's earlier report\r\n";
+    WriteBytes(path, precious);
+    {
+        const FileSizeLimit limit(64);
+        form.Button3()->click();
+        SaveAs(QStringLiteral("precious.txt"));
+    }
+    const QString failure = QStringLiteral("Cannot create file %1.").arg(path);
+    EXPECT_EQ(dialogs.MessageTexts(), (QStringList{failure, failure}));
+    EXPECT_EQ(ReadBytes(path), precious);
+    EXPECT_EQ(Text(), report);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("precious.txt")});
+}
+
+// Forbids creating files in a folder for the life of the object: by its permissions, and where the
+// user passes over those (root), by the file system's immutable flag. The files inside stay writable.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const QString& path) : path_(path)
+    {
+        QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        if (!Forbids()) {
+            fd_ = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_DIRECTORY);
+            int flags = 0;
+            if (fd_ >= 0 && ::ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0) {
+                flags |= FS_IMMUTABLE_FL;
+                immutable_ = ::ioctl(fd_, FS_IOC_SETFLAGS, &flags) == 0;
+            }
+        }
+    }
+    ~ReadOnlyFolder()
+    {
+        if (immutable_) {
+            int flags = 0;
+            ::ioctl(fd_, FS_IOC_GETFLAGS, &flags);
+            flags &= ~FS_IMMUTABLE_FL;
+            ::ioctl(fd_, FS_IOC_SETFLAGS, &flags);
+        }
+        if (fd_ >= 0)
+            ::close(fd_);
+        QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+    bool Forbids() const
+    {
+        QFile probe(QDir(path_).filePath(QStringLiteral("probe")));
+        if (!probe.open(QIODevice::WriteOnly))
+            return true;
+        probe.remove();
+        return false;
+    }
+
+private:
+    QString path_;
+    int fd_ = -1;
+    bool immutable_ = false;
+};
+
+TEST_F(ReportWindowTest, AFolderThatForbidsWritingKeepsTheEarlierFile)
+{
+    ComposeFor(ModelKind::OneCompartment);
+    const QString path = SaveAs(QStringLiteral("kept.txt"));
+    const QByteArray earlier = ReadBytes(path);
+    form.Memo1()->appendPlainText(QStringLiteral("a note that does not reach the file"));
+    const QString report = Text();
+    const ReadOnlyFolder readOnly(folder.path());
+    if (!readOnly.Forbids())
+        GTEST_SKIP() << "cannot forbid writing into a folder here";
+
+    form.Button3()->click();
+    SaveAs(QStringLiteral("kept.txt"));
+    const QString failure = QStringLiteral("Cannot create file %1.").arg(path);
+    EXPECT_EQ(dialogs.MessageTexts(), (QStringList{failure, failure}));
+    EXPECT_EQ(ReadBytes(path), earlier);
+    EXPECT_EQ(Text(), report);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Report -kept.txt"));
+}
+
+TEST_F(ReportWindowTest, AnAppliedFontStaysAfterCancelAndTheDialogKeepsItsOwnFont)
+{
+    const QFont dialogStart = form.FontDialogFont();
+    EXPECT_EQ(dialogStart.pointSize(), 8);
+    const QFont applied(QStringLiteral("Liberation Serif"), 14);
+    const QFont chosen(QStringLiteral("Liberation Sans"), 12, QFont::Bold);
+
+    dialogs.fontAnswers.push_back({{applied}, std::nullopt});
+    form.Button1()->click();
+    EXPECT_EQ(form.Memo1()->font(), applied);
+
+    dialogs.fontAnswers.push_back({{}, chosen});
+    form.Button1()->click();
+    EXPECT_EQ(form.Memo1()->font(), chosen);
+
+    dialogs.fontAnswers.push_back({{}, std::nullopt});
+    form.Button1()->click();
+    EXPECT_EQ(form.Memo1()->font(), chosen);
+
+    // Each dialog opens on its own last confirmed font, never on the report's.
+    ASSERT_EQ(dialogs.fontStarts.size(), 3u);
+    EXPECT_EQ(dialogs.fontStarts[0], dialogStart);
+    EXPECT_EQ(dialogs.fontStarts[1], dialogStart);
+    EXPECT_EQ(dialogs.fontStarts[2], chosen);
+}
+
+// The text of a PDF, through pdftotext with its layout kept.
+QString PdfText(const QString& pdf)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return QStringLiteral("<pdftotext failed>");
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+int PdfPages(const QString& pdf)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdfinfo"), {pdf});
+    process.waitForFinished(30000);
+    for (const QString& line : QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("Pages:")))
+            return line.mid(6).trimmed().toInt();
+    return -1;
+}
+
+TEST_F(ReportWindowTest, PrintsEveryLineOfTheReportDateLineIncluded)
+{
+    ComposeFor(ModelKind::OneCompartment);
+    const QString pdf = PathOf(QStringLiteral("report.pdf"));
+    dialogs.printAnswers.push_back({true, pdf});
+    form.Button5()->click();
+    EXPECT_TRUE(dialogs.messages.empty());
+
+    // pdftotext spaces the words as it measures them: compare the lines word by word.
+    const auto wordLines = [](const QString& text) {
+        QStringList lines;
+        for (const QString& line : text.split(QLatin1Char('\n')))
+            if (!line.simplified().isEmpty())
+                lines << line.simplified();
+        return lines;
+    };
+    const QStringList printed = wordLines(PdfText(pdf));
+    EXPECT_EQ(printed, wordLines(Text()));
+    ASSERT_FALSE(printed.isEmpty());
+    EXPECT_EQ(printed.front(), QStringLiteral("01.02.2024 10:20:30"));
+    EXPECT_TRUE(ReadBytes(pdf).contains("LiberationMono"));  // in the report's face
+    EXPECT_EQ(PdfPages(pdf), 1);
+}
+
+TEST_F(ReportWindowTest, PrintsALongTextOnAsManyPagesAsItNeeds)
+{
+    QString text;
+    for (int i = 1; i <= 200; ++i)
+        text += QStringLiteral("line %1\n").arg(i);
+    form.Memo1()->setPlainText(text);
+    const QString pdf = PathOf(QStringLiteral("long.pdf"));
+    dialogs.printAnswers.push_back({true, pdf});
+    form.Button5()->click();
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_GE(PdfPages(pdf), 3);
+    const QString printed = PdfText(pdf);
+    for (int i = 1; i <= 200; ++i)
+        EXPECT_TRUE(printed.contains(QRegularExpression(QStringLiteral("\\bline %1\\b").arg(i)))) << i;
+}
+
+TEST_F(ReportWindowTest, ACancelledPrintPrintsNothing)
+{
+    ComposeFor(ModelKind::OneCompartment);
+    dialogs.printAnswers.push_back({false, PathOf(QStringLiteral("never.pdf"))});
+    form.Button5()->click();
+    EXPECT_EQ(dialogs.printDialogs, 1);
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_FALSE(QFileInfo::exists(PathOf(QStringLiteral("never.pdf"))));
+}
+
+TEST_F(ReportWindowTest, APrinterThatFailsIsReported)
+{
+    ComposeFor(ModelKind::OneCompartment);
+    const QString pdf = PathOf(QStringLiteral("no such folder/report.pdf"));
+    dialogs.printAnswers.push_back({true, pdf});
+    form.Button5()->click();
+    EXPECT_EQ(dialogs.MessageTexts(), QStringList{QStringLiteral("Cannot print to %1.").arg(pdf)});
+
+    // The next job works again.
+    const QString good = PathOf(QStringLiteral("good.pdf"));
+    dialogs.printAnswers.push_back({true, good});
+    form.Button5()->click();
+    EXPECT_EQ(PdfPages(good), 1);
+}
+
+TEST_F(ReportWindowTest, HidingAndClosingKeepEverything)
+{
+    ComposeFor(ModelKind::OneCompartment);
+    SaveAs(QStringLiteral("r1.txt"));
+    const QFont font(QStringLiteral("Liberation Serif"), 12);
+    dialogs.fontAnswers.push_back({{}, font});
+    form.Button1()->click();
+    const QString report = Text();
+
+    form.ShowReport();
+    EXPECT_TRUE(form.isVisible());
+    form.Button4()->click();
+    EXPECT_FALSE(form.isVisible());
+    form.ShowReport();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.close());
+    EXPECT_FALSE(form.isVisible());
+
+    EXPECT_EQ(Text(), report);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Report -r1.txt"));
+    EXPECT_EQ(form.Memo1()->font(), font);
+    EXPECT_EQ(form.SavedFileName(), PathOf(QStringLiteral("r1.txt")));
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST(ReportDateLineTest, ShortDateBlankLongTimeAndNoTimeAtMidnight)
+{
+    const QLocale locale = QLocale::system();
+    const QDate date(2024, 2, 1);
+    const QString shortDate = locale.toString(date, QLocale::ShortFormat);
+    EXPECT_EQ(ReportDateLine(QDateTime(date, QTime(0, 0))), shortDate);
+    EXPECT_EQ(ReportDateLine(QDateTime(date, QTime(10, 20, 30))),
+              shortDate + QLatin1Char(' ') + locale.toString(QTime(10, 20, 30), QLocale::LongFormat));
+    EXPECT_EQ(ReportDateLine(QDateTime(date, QTime(0, 0, 0, 1))).size(),
+              ReportDateLine(QDateTime(date, QTime(10, 20, 30))).size());
+}
+
+TEST(ReportFileLinesTest, EachKindOfBreakEndsALine)
+{
+    EXPECT_EQ(SplitFileLines(QStringLiteral("a\r\nb\rc\nd")), (QStringList{"a", "b", "c", "d"}));
+    EXPECT_EQ(SplitFileLines(QStringLiteral("a\r\n")), QStringList{"a"});
+    EXPECT_EQ(SplitFileLines(QStringLiteral("\r\r\n")), (QStringList{"", ""}));
+    EXPECT_TRUE(SplitFileLines(QString()).isEmpty());
+}
+
+}  // namespace
+}  // namespace kinora
