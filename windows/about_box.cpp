@@ -1,12 +1,165 @@
 #include "about_box.h"
 
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+
 #include "dialogs.h"
+#include "window_fonts.h"
 
 namespace kinora {
+namespace {
 
-TAboutBox::TAboutBox(Dialogs& dialogs, QWidget* parent) : QDialog(parent), dialogs_(dialogs)
+// A panel with a lowered outer and a raised inner bevel, one pixel each.
+class BevelPanel : public QFrame {
+public:
+    using QFrame::QFrame;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const auto bevel = [&](const QRect& r, const QColor& topLeft, const QColor& bottomRight) {
+            painter.setPen(topLeft);
+            painter.drawLine(r.topLeft(), r.topRight());
+            painter.drawLine(r.topLeft(), r.bottomLeft());
+            painter.setPen(bottomRight);
+            painter.drawLine(r.bottomLeft(), r.bottomRight());
+            painter.drawLine(r.topRight(), r.bottomRight());
+        };
+        bevel(rect(), palette().color(QPalette::Dark), palette().color(QPalette::Light));
+        bevel(rect().adjusted(1, 1, -1, -1), palette().color(QPalette::Light), palette().color(QPalette::Dark));
+    }
+};
+
+// The program's picture: a concentration-time curve rising with absorption and falling again,
+// drawn over a few measured points.
+QPixmap ProgramPicture()
+{
+    constexpr int Size = 65;
+    QPixmap picture(Size, Size);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::black, 1));
+    painter.drawLine(8, 56, 60, 56);
+    painter.drawLine(8, 56, 8, 6);
+
+    const auto curveY = [](double t) { return 56 - 150 * (std::exp(-0.05 * t) - std::exp(-0.25 * t)); };
+    QPainterPath curve(QPointF(8, curveY(0)));
+    for (int t = 1; t <= 52; ++t)
+        curve.lineTo(8 + t, curveY(t));
+    painter.setPen(QPen(QColor(0, 0, 160), 2));
+    painter.drawPath(curve);
+
+    painter.setPen(QPen(Qt::red, 1.5));
+    painter.setBrush(Qt::white);
+    for (const double t : {3.0, 8.0, 15.0, 26.0, 40.0})
+        painter.drawEllipse(QPointF(8 + t, curveY(t) + (t == 8.0 ? 3 : -2)), 2.5, 2.5);
+    return picture;
+}
+
+QLabel* AddLabel(QWidget* parent, const QString& text, const QRect& geometry, Qt::Alignment alignment)
+{
+    auto* label = new QLabel(text, parent);
+    label->setGeometry(geometry);
+    label->setAlignment(alignment);
+    return label;
+}
+
+// The look of a link: blue, underlined, the pointing hand over it.
+void StyleAsLink(QLabel* label)
+{
+    QFont font = label->font();
+    font.setUnderline(true);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor(0, 0, 255));
+    label->setPalette(palette);
+    label->setCursor(Qt::PointingHandCursor);
+}
+
+}  // namespace
+
+ClickableLabel::ClickableLabel(const QString& text, QWidget* parent, std::function<void()> onClick)
+    : QLabel(text, parent), onClick_(std::move(onClick))
+{
+}
+
+void ClickableLabel::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick_)
+        onClick_();
+    QLabel::mouseReleaseEvent(event);
+}
+
+// A fixed dialog frame with a close button only.
+static constexpr Qt::WindowFlags AboutFlags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                              Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                                              Qt::MSWindowsFixedSizeDialogHint;
+
+TAboutBox::TAboutBox(Dialogs& dialogs, QWidget* parent) : QDialog(parent, AboutFlags), dialogs_(dialogs)
 {
     setWindowTitle(QStringLiteral("KINORA"));
+    setFont(SansSerifFont(11));
+    setFixedSize(283, 186);
+    move(200, 301);
+
+    auto* panel1 = new BevelPanel(this);
+    panel1->setGeometry(0, 0, 281, 145);
+
+    auto* programIcon = new QLabel(panel1);
+    programIcon->setGeometry(8, 8, 65, 65);
+    programIcon->setScaledContents(true);
+    programIcon->setPixmap(ProgramPicture());
+
+    QLabel* productName =
+        AddLabel(panel1, QStringLiteral("KINORA - расчет параметров фармакокинетических кривых"),
+                 QRect(104, 12, 155, 26), Qt::AlignCenter);
+    productName->setWordWrap(true);
+    AddLabel(panel1, QStringLiteral("Версия 1.03"), QRect(144, 48, 61, 13), Qt::AlignCenter);
+    QLabel* label1 = AddLabel(panel1, QStringLiteral("© Команда Kinora, 1998-2025"), QRect(52, 76, 221, 18),
+                              Qt::AlignCenter);
+    label1->setWordWrap(true);
+
+    label4_ = new ClickableLabel(MakerWebAddress, panel1, [this] { Label4Click(); });
+    label4_->setGeometry(78, 99, 119, 13);
+    label4_->setAlignment(Qt::AlignCenter);
+    StyleAsLink(label4_);
+
+    label2_ = new ClickableLabel(MakerMailLink, panel1, [this] { Label2Click(); });
+    label2_->setGeometry(69, 120, 134, 13);
+    label2_->setAlignment(Qt::AlignCenter);
+    StyleAsLink(label2_);
+    // The e-mail link sits on the colour of an active window's border; Qt's palette has no such role,
+    // and the button colour is the one the classic desktops gave it.
+    label2_->setAutoFillBackground(true);
+    QPalette mailPalette = label2_->palette();
+    mailPalette.setColor(QPalette::Window, palette().color(QPalette::Active, QPalette::Button));
+    label2_->setPalette(mailPalette);
+
+    auto* bevel1 = new QFrame(this);
+    bevel1->setGeometry(0, 147, 233, 39);
+    bevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
+
+    button1_ = new QPushButton(QStringLiteral("OK"), this);
+    button1_->setGeometry(236, 148, 45, 37);
+    button1_->setDefault(true);
+    connect(button1_, &QPushButton::clicked, this, [this] { Button1Click(); });
+}
+
+void TAboutBox::Button1Click() { accept(); }
+
+// The links go to the desktop's opener as they stand; whether anything opens them is not reported.
+void TAboutBox::Label4Click()
+{
+    RunGuarded(dialogs_, this, [this] { dialogs_.OpenLink(label4_->text()); });
+}
+
+void TAboutBox::Label2Click()
+{
+    RunGuarded(dialogs_, this, [this] { dialogs_.OpenLink(label2_->text()); });
 }
 
 }  // namespace kinora

@@ -11,7 +11,9 @@ namespace kinora {
 
 class Dialogs;
 
-// Draws the whole graph for `state` on a surface of `size` pixels. Never fails.
+// Draws the whole graph for `state` on a surface of `size` pixels. Never fails: a graph without a
+// time or concentration scale (a maximum of 0, a surface too small for the plot frame) draws what
+// needs no such scale, and values far beyond the designed range still paint in bounded time.
 void DrawGraph(QPainter& painter, QSize size, const KinoraState& state);
 
 // The drawing surface; it paints through DrawGraph and redraws on a click.
@@ -22,7 +24,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;  // a click redraws
 
 private:
     const KinoraState& state_;
@@ -38,9 +40,12 @@ public:
     void PaintBox1Paint();
 
 protected:
-    void closeEvent(QCloseEvent* event) override;  // FormCloseQuery: the window never closes on its own
+    // A close request of the user goes to FormCloseQuery; the end of the program closes the window.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    bool FormCloseQuery();
+
     Dialogs& dialogs_;
     PaintBox* paintBox1_;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // The instructions window: a fixed, read-only text for the user.
 
+#include <QStringList>
 #include <QWidget>
 
 class QPlainTextEdit;
@@ -12,6 +13,9 @@ class TForm5 : public QWidget {
 public:
     explicit TForm5(QWidget* parent = nullptr);
     QPlainTextEdit* Memo1() const { return memo1_; }
+
+    // Showing the window while it is shown brings it forward: there is only ever one.
+    void setVisible(bool visible) override;
 
 private:
     QPlainTextEdit* memo1_;

@@ -1,14 +1,44 @@
 #include "progress_window.h"
 
 #include <QCloseEvent>
+#include <QLabel>
+#include <QScreen>
+
+#include "window_fonts.h"
 
 namespace kinora {
 
-TForm3::TForm3(QWidget* parent) : QWidget(parent, Qt::Window)
+// A title bar without system menu or buttons, above every other window.
+static constexpr Qt::WindowFlags ProgressFlags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                                 Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint;
+
+TForm3::TForm3(QWidget* parent) : QWidget(parent, ProgressFlags), label1_(new QLabel(this))
 {
     setWindowTitle(QStringLiteral("Идет расчет"));
+    setFixedSize(163, 31);
+    setFont(SansSerifFont(13));
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::WindowText, Qt::black);
+    setPalette(palette);
+
+    label1_->setText(QStringLiteral("Буквально минутку."));
+    label1_->setGeometry(16, 8, 132, 16);
 }
 
-void TForm3::closeEvent(QCloseEvent* event) { event->ignore(); }
+void TForm3::showEvent(QShowEvent* event)
+{
+    if (const QScreen* screen = this->screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->geometry().center());
+        move(frame.topLeft());
+    }
+    QWidget::showEvent(event);
+}
+
+void TForm3::closeEvent(QCloseEvent* event)
+{
+    // A request from the desktop (Alt+F4 included) is refused; the search's own close hides it.
+    event->setAccepted(!event->spontaneous());
+}
 
 }  // namespace kinora

@@ -3,6 +3,8 @@
 
 #include <QWidget>
 
+class QLabel;
+
 namespace kinora {
 
 class TForm3 : public QWidget {
@@ -10,8 +12,14 @@ class TForm3 : public QWidget {
 public:
     explicit TForm3(QWidget* parent = nullptr);
 
+    QLabel* Label1() const { return label1_; }
+
 protected:
+    void showEvent(QShowEvent* event) override;    // centred on the screen each time it is shown
     void closeEvent(QCloseEvent* event) override;  // the user has no way to close it
+
+private:
+    QLabel* label1_;
 };
 
 }  // namespace kinora
