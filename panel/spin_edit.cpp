@@ -72,7 +72,9 @@ void SpinEdit::stepBy(int steps)
         dialogs_.Beep();
         return;
     }
-    if (SetValueQuietly(Clamped(std::int64_t{value_} + std::int64_t{steps} * increment_)))
+    // One increment per step, whatever modifier the base class would let multiply it.
+    const std::int64_t step = steps > 0 ? increment_ : (steps < 0 ? -std::int64_t{increment_} : 0);
+    if (SetValueQuietly(Clamped(std::int64_t{value_} + step)))
         emit Stepped();
 }
 
