@@ -15,7 +15,6 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScreen>
-#include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -71,7 +70,7 @@ void ReplaceFile(const QString& path, const QByteArray& bytes)
         ThrowFileFault(FaultKind::CannotCreateFile, path);
 }
 
-QString ReadTextFile(const QString& path)
+QByteArray ReadFileBytes(const QString& path)
 {
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
@@ -79,8 +78,7 @@ QString ReadTextFile(const QString& path)
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         ThrowFileFault(FaultKind::CannotOpenFile, path);
-    QStringDecoder decode(QStringConverter::System);
-    return decode(bytes);
+    return bytes;
 }
 
 // The lines of the text as the memo shows them; the break after the last line opens no line of its own.
@@ -200,15 +198,15 @@ void TForm4::Button2Click()
 }
 
 // "Add To Saved File": the saved file becomes its earlier lines followed by the report. The combined
-// text is built aside, so the report in the window is never touched, whatever fails.
+// content is built aside, so the report in the window is never touched, whatever fails. The earlier
+// lines keep their bytes: a file written in another encoding is not mangled by a round trip.
 void TForm4::Button3Click()
 {
-    const QStringList earlier = SplitFileLines(ReadTextFile(savedFileName_));
-    QString combined;
-    for (const QString& line : earlier)
-        combined += line + QLatin1Char('\n');
-    combined += memo1_->toPlainText();
-    ReplaceFile(savedFileName_, ReportFileBytes(combined));
+    QByteArray combined;
+    for (const QByteArray& line : SplitFileLines(ReadFileBytes(savedFileName_)))
+        combined += line + "\r\n";
+    combined += ReportFileBytes(memo1_->toPlainText());
+    ReplaceFile(savedFileName_, combined);
 }
 
 // "Print...": one printed line for each line of the report, in the report's font, from the top of
@@ -273,16 +271,16 @@ QByteArray ReportFileBytes(const QString& text)
     return encode(withBreaks);
 }
 
-QStringList SplitFileLines(const QString& content)
+QList<QByteArray> SplitFileLines(const QByteArray& content)
 {
-    QStringList lines;
+    QList<QByteArray> lines;
     qsizetype start = 0;
     for (qsizetype i = 0; i < content.size(); ++i) {
-        const QChar c = content[i];
-        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+        const char c = content[i];
+        if (c != '\r' && c != '\n')
             continue;
         lines << content.mid(start, i - start);
-        if (c == QLatin1Char('\r') && i + 1 < content.size() && content[i + 1] == QLatin1Char('\n'))
+        if (c == '\r' && i + 1 < content.size() && content[i + 1] == '\n')
             ++i;
         start = i + 1;
     }

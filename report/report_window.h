@@ -1,7 +1,9 @@
 #pragma once
 // The report window: a small text editor holding the report, which it saves, appends, prints.
 
+#include <QByteArray>
 #include <QFont>
+#include <QList>
 #include <QString>
 #include <QWidget>
 #include <memory>
@@ -73,7 +75,7 @@ QString ReportDateLine(const QDateTime& now);
 QByteArray ReportFileBytes(const QString& text);
 
 // The lines of a text file's content: CR LF, a lone CR and a lone LF each end a line, a break at the very
-// end adds no empty line, an empty content has no lines.
-QStringList SplitFileLines(const QString& content);
+// end adds no empty line, an empty content has no lines. Bytes, so that any encoding passes unchanged.
+QList<QByteArray> SplitFileLines(const QByteArray& content);
 
 }  // namespace kinora

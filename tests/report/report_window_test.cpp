@@ -216,6 +216,8 @@ TEST_F(ReportWindowTest, AddingPutsTheEarlierLinesInFrontOfTheReport)
         {"empty file", "", ""},
         {"one empty line", "\n", "\r\n"},
         {"Cyrillic", "\xD0\x9E\xD0\xBF\xD1\x8B\xD1\x82\n", "\xD0\x9E\xD0\xBF\xD1\x8B\xD1\x82\r\n"},
+        // A note saved in cp1251 by another system is no valid UTF-8; its bytes stay as they were.
+        {"another encoding", "\xC7\xE0\xEC\xE5\xF2\xEA\xE0\n\xFF", "\xC7\xE0\xEC\xE5\xF2\xEA\xE0\r\n\xFF\r\n"},
     };
     ComposeFor(ModelKind::OneCompartment);
     const QString report = Text();
@@ -518,10 +520,11 @@ TEST(ReportDateLineTest, ShortDateBlankLongTimeAndNoTimeAtMidnight)
 
 TEST(ReportFileLinesTest, EachKindOfBreakEndsALine)
 {
-    EXPECT_EQ(SplitFileLines(QStringLiteral("a\r\nb\rc\nd")), (QStringList{"a", "b", "c", "d"}));
-    EXPECT_EQ(SplitFileLines(QStringLiteral("a\r\n")), QStringList{"a"});
-    EXPECT_EQ(SplitFileLines(QStringLiteral("\r\r\n")), (QStringList{"", ""}));
-    EXPECT_TRUE(SplitFileLines(QString()).isEmpty());
+    using Lines = QList<QByteArray>;
+    EXPECT_EQ(SplitFileLines("a\r\nb\rc\nd"), (Lines{"a", "b", "c", "d"}));
+    EXPECT_EQ(SplitFileLines("a\r\n"), Lines{"a"});
+    EXPECT_EQ(SplitFileLines("\r\r\n"), (Lines{"", ""}));
+    EXPECT_TRUE(SplitFileLines(QByteArray()).isEmpty());
 }
 
 }  // namespace
