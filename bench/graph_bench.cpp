@@ -1,0 +1,74 @@
+// A full paint of the graph into an image: at a full-HD surface and at the designed size.
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <benchmark/benchmark.h>
+
+#include "graph_window.h"
+
+namespace {
+
+// The sample experiment after a first approximation of the two-part model with absorption.
+kinora::KinoraState FittedExperiment()
+{
+    kinora::KinoraState state = kinora::DefaultState();
+    const double times[] = {15, 30, 60, 90, 120, 180, 240};
+    const double concs[] = {2, 4, 6, 4, 3, 2, 1};
+    for (int i = 0; i < 7; ++i) {
+        state.experiment.PointTime[i] = times[i];
+        state.experiment.PointConc[i] = concs[i];
+    }
+    state.experiment.PointCount = 7;
+    state.experiment.MaxConc = 6;
+    state.CurveModel = kinora::ModelKind::TwoCompartmentAbsorption;
+    state.params = {12, 0.0135, 4, 0.0052, 0.0346};
+    return state;
+}
+
+void PaintGraph(benchmark::State& bench, const kinora::KinoraState& state)
+{
+    const QSize size(static_cast<int>(bench.range(0)), static_cast<int>(bench.range(1)));
+    QImage image(size, QImage::Format_RGB32);
+    for (auto _ : bench) {
+        QPainter painter(&image);
+        kinora::DrawGraph(painter, size, state);
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+void BM_PaintFittedGraph(benchmark::State& bench) { PaintGraph(bench, FittedExperiment()); }
+
+// Beyond the designed range: scales of 1e9 minutes and mkg/ml.
+void BM_PaintHugeScales(benchmark::State& bench)
+{
+    kinora::KinoraState state = FittedExperiment();
+    state.experiment.MaxTime = 1e9;
+    state.experiment.MaxConc = 1e9;
+    PaintGraph(bench, state);
+}
+
+// The most the designed counters allow: a tick every hour and a sample every minute up to 65519.
+void BM_PaintLongestDesignedTime(benchmark::State& bench)
+{
+    kinora::KinoraState state = FittedExperiment();
+    state.experiment.MaxTime = 65519;
+    PaintGraph(bench, state);
+}
+
+BENCHMARK(BM_PaintFittedGraph)->Args({1920, 1080})->Args({347, 327})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintHugeScales)->Args({1920, 1080})->Args({347, 327})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintLongestDesignedTime)->Args({1920, 1080})->Args({347, 327})->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);  // the text of the labels needs the font database
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
