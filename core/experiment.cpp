@@ -9,20 +9,6 @@
 
 namespace kinora {
 
-double& ParameterSet::operator[](Parameter p)
-{
-    switch (p) {
-    case Parameter::A: return ParamA;
-    case Parameter::Alpha: return ParamAlpha;
-    case Parameter::B: return ParamB;
-    case Parameter::Beta: return ParamBeta;
-    case Parameter::K: break;
-    }
-    return ParamK;
-}
-
-double ParameterSet::operator[](Parameter p) const { return const_cast<ParameterSet&>(*this)[p]; }
-
 KinoraState DefaultState()
 {
     KinoraState s;

@@ -57,8 +57,18 @@ struct ParameterSet {
     double ParamBeta = 0;
     double ParamK = 0;
 
-    double& operator[](Parameter p);
-    double operator[](Parameter p) const;
+    double& operator[](Parameter p)
+    {
+        switch (p) {
+        case Parameter::A: return ParamA;
+        case Parameter::Alpha: return ParamAlpha;
+        case Parameter::B: return ParamB;
+        case Parameter::Beta: return ParamBeta;
+        case Parameter::K: break;
+        }
+        return ParamK;
+    }
+    double operator[](Parameter p) const { return const_cast<ParameterSet&>(*this)[p]; }
     friend bool operator==(const ParameterSet&, const ParameterSet&) = default;
 };
 

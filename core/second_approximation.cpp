@@ -44,21 +44,26 @@ std::span<const Parameter> SearchedParameters(ModelKind model)
 SearchResult RunSearch(const SearchInput& input, const std::function<SearchControl()>& onEvents)
 {
     const std::span<const Parameter> searched = SearchedParameters(input.model);
+    const WeightedErrorFunction weightedError = WeightedErrorFor(input.model, input.criterion);
     SearchResult result;
     ParameterSet& v = result.values;
-    for (Parameter p : searched)
-        v[p] = input.start[p];
 
-    // Directions persist across sweeps and step factors; true means multiply.
+    // The working values of the searched parameters, in search order, and their directions, which
+    // persist across sweeps and step factors (true means multiply).
+    std::array<double*, ParameterCount> value{};
     std::array<bool, ParameterCount> multiply{};
-    multiply.fill(true);
+    for (std::size_t j = 0; j < searched.size(); ++j) {
+        value[j] = &v[searched[j]];
+        *value[j] = input.start[searched[j]];
+        multiply[j] = true;
+    }
 
     double best = input.startError;
     double f = SearchStepFactors.front();
     bool improved = false;
     while (f != 0) {
         for (std::size_t j = 0; j < searched.size(); ++j) {
-            const Parameter p = searched[j];
+            double& x = *value[j];
             bool reversed = false;
             for (;;) {
                 if (j == 0 && onEvents && onEvents() == SearchControl::Abandon) {
@@ -66,15 +71,15 @@ SearchResult RunSearch(const SearchInput& input, const std::function<SearchContr
                     return result;
                 }
                 ++result.trials;
-                v[p] = multiply[j] ? (Real(v[p]) * f).value() : (Real(v[p]) / f).value();
-                const double err = WeightedError(input.model, input.criterion, input.points, v);
+                x = multiply[j] ? (Real(x) * f).value() : (Real(x) / f).value();
+                const double err = weightedError(input.points, v);
                 if (err < best) {
                     best = err;
                     improved = true;
                     continue;
                 }
                 // Undo by the opposite operation, not from a copy.
-                v[p] = multiply[j] ? (Real(v[p]) / f).value() : (Real(v[p]) * f).value();
+                x = multiply[j] ? (Real(x) / f).value() : (Real(x) * f).value();
                 if (reversed)
                     break;
                 reversed = true;
