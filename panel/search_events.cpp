@@ -8,9 +8,9 @@ SearchEventPump::SearchEventPump(Clock::duration interval) : interval_(interval)
 
 SearchControl SearchEventPump::operator()()
 {
-    if (!abandoned_) {
-        const Clock::time_point now = Clock::now();
-        if (now >= next_) {
+    if (!abandoned_ && callsToClockRead_-- == 0) {
+        callsToClockRead_ = interval_ > Clock::duration::zero() ? CallsPerClockRead - 1 : 0;
+        if (Clock::now() >= next_) {
             QCoreApplication::processEvents();
             next_ = Clock::now() + interval_;
         }

@@ -24,8 +24,12 @@ public:
     bool Abandoned() const { return abandoned_; }
 
 private:
+    // Even reading the clock costs a fair part of a trial, so it is read only every few calls.
+    static constexpr unsigned CallsPerClockRead = 32;
+
     Clock::duration interval_;
     Clock::time_point next_;
+    unsigned callsToClockRead_ = 0;
     bool abandoned_ = false;
 };
 

@@ -1,0 +1,141 @@
+// What the panel adds to the work it starts: the search's event callback against an empty one, a
+// manual step with its score and graph redraw, and a graph paint on a large surface.
+//
+// Run: kinora_panel_bench (headless by default; compare the two search figures of one run).
+#include <QApplication>
+#include <QCheckBox>
+#include <QImage>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <benchmark/benchmark.h>
+
+#include "dialogs.h"
+#include "graph_window.h"
+#include "main_panel.h"
+#include "model.h"
+#include "program.h"
+#include "radio_group.h"
+#include "search_events.h"
+#include "second_approximation.h"
+#include "spin_edit.h"
+
+namespace kinora {
+namespace {
+
+// The program as a user has it after choosing model 1 and running the first approximation.
+struct FittedProgram {
+    QtDialogs dialogs;
+    Program program{dialogs};
+    TForm1& panel = program.Form1();
+
+    FittedProgram()
+    {
+        panel.SetDecimalSeparator('.');
+        program.Show();
+        panel.RadioGroup1()->Item(static_cast<int>(ModelKind::OneCompartmentAbsorption))->click();
+        panel.Button(1)->click();
+        QCoreApplication::processEvents();
+    }
+};
+
+// Made in main, inside the application's lifetime.
+FittedProgram* fittedProgram = nullptr;
+FittedProgram& Fitted() { return *fittedProgram; }
+
+// The heaviest search of the sample: model 1 under least squares from the first approximation.
+SearchInput SampleSearch()
+{
+    const KinoraState& state = Fitted().panel.State();
+    SearchInput input;
+    input.model = ModelKind::OneCompartmentAbsorption;
+    input.criterion = FitCriterion::LeastSquares;
+    input.points = state.experiment;
+    for (int i = 0; i < input.points.PointCount; ++i)
+        input.points.PointWeight[static_cast<std::size_t>(i)] = 1;
+    input.start = state.params;
+    const double err = ComputeError(input.model, input.criterion, input.points, input.start, [](std::int64_t) {});
+    input.startError = static_cast<double>(ShownError(err)) / 100.0;
+    return input;
+}
+
+void BM_SearchEmptyCallback(benchmark::State& bench)
+{
+    const SearchInput input = SampleSearch();
+    std::uint64_t trials = 0;
+    for (auto _ : bench) {
+        const SearchResult result = RunSearch(input, [] { return SearchControl::Continue; });
+        trials = result.trials;
+        benchmark::DoNotOptimize(result.values);
+    }
+    bench.counters["trials"] = static_cast<double>(trials);
+}
+BENCHMARK(BM_SearchEmptyCallback)->Unit(benchmark::kMillisecond);
+
+void BM_SearchPanelCallback(benchmark::State& bench)
+{
+    const SearchInput input = SampleSearch();
+    std::uint64_t trials = 0;
+    for (auto _ : bench) {
+        SearchEventPump pump;
+        const SearchResult result = RunSearch(input, std::ref(pump));
+        trials = result.trials;
+        benchmark::DoNotOptimize(result.values);
+    }
+    bench.counters["trials"] = static_cast<double>(trials);
+}
+BENCHMARK(BM_SearchPanelCallback)->Unit(benchmark::kMillisecond);
+
+// One user's step of SpinEdit1 in manual mode: the change handler, the score and the graph redraw
+// at the designed size.
+void BM_ManualStep(benchmark::State& bench)
+{
+    TForm1& panel = Fitted().panel;
+    if (!panel.CheckBox1()->isChecked())
+        panel.CheckBox1()->click();
+    panel.RadioGroup2()->Item(0)->click();  // "x 1"
+    SpinEdit* spin = panel.SpinEditor(1);
+    int direction = 1;
+    for (auto _ : bench) {
+        spin->stepBy(direction);
+        direction = -direction;
+    }
+    bench.counters["graph width"] = Fitted().program.Form2().PaintBox1()->width();
+    bench.counters["graph height"] = Fitted().program.Form2().PaintBox1()->height();
+}
+BENCHMARK(BM_ManualStep)->Unit(benchmark::kMicrosecond);
+
+void BM_GraphPaint1920x1080(benchmark::State& bench)
+{
+    const KinoraState& state = Fitted().panel.State();
+    QImage surface(1920, 1080, QImage::Format_RGB32);
+    for (auto _ : bench) {
+        QPainter painter(&surface);
+        DrawGraph(painter, surface.size(), state);
+    }
+}
+BENCHMARK(BM_GraphPaint1920x1080)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+void RunBenchmarks()
+{
+    FittedProgram fitted;
+    fittedProgram = &fitted;
+    benchmark::RunSpecifiedBenchmarks();
+    fittedProgram = nullptr;
+}
+
+}  // namespace kinora
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(kinora::ApplicationTitle);
+    benchmark::Initialize(&argc, argv);
+    kinora::RunBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
