@@ -138,14 +138,16 @@ double Seconds(double value, benchmark::TimeUnit unit)
 }
 
 // The console table as usual, and the seconds of one bare evaluation and of one search trial kept
-// by label, for the ratios printed at the end.
+// by label, for the ratios printed at the end (run with --benchmark_repetitions for medians).
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+            // With repetitions the median stands for the run; otherwise the one run does.
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.error_occurred || (run.run_type != Run::RT_Iteration && !median))
                 continue;
             const std::string name = run.benchmark_name();
             const double perIteration = Seconds(run.GetAdjustedCPUTime(), run.time_unit);
