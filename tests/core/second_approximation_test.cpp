@@ -159,9 +159,6 @@ TEST_P(SearchOnSampleTest, EndsAtACoordinateMinimumOfTheLastFactor)
     in.points.PointWeight = {1, 2, 1, 3, 1, 1, 2};
     in.startError = WeightedError(model, criterion, in.points, in.start);
     const SearchResult once = RunSearch(in, nullptr);
-    const SearchResult again = RunSearch(in, nullptr);
-    EXPECT_EQ(once.values, again.values) << "the search is deterministic";
-    EXPECT_EQ(once.trials, again.trials);
 
     const double final = WeightedError(model, criterion, in.points, once.values);
     EXPECT_LE(final, WeightedError(model, criterion, in.points, in.start) * (1 + 1e-12));
@@ -177,6 +174,17 @@ TEST_P(SearchOnSampleTest, EndsAtACoordinateMinimumOfTheLastFactor)
 
 INSTANTIATE_TEST_SUITE_P(ModelsAndCriteria, SearchOnSampleTest,
                          ::testing::Combine(::testing::Range(0, ModelKindCount), ::testing::Range(0, FitCriterionCount)));
+
+TEST(SearchTest, IsDeterministic)
+{
+    const SearchInput in =
+        FromFirstApproximation(ModelKind::TwoCompartmentAbsorption, FitCriterion::RelativeError, SamplePoints());
+    const SearchResult once = RunSearch(in, nullptr);
+    const SearchResult again = RunSearch(in, nullptr);
+    EXPECT_EQ(once.values, again.values);
+    EXPECT_EQ(once.trials, again.trials);
+    EXPECT_GT(once.trials, 8u * 5) << "some trial was accepted";
+}
 
 TEST(SearchTest, TheCallbackMayAbandon)
 {
