@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <cmath>
 
 #include "dialogs.h"
 #include "window_fonts.h"
@@ -46,7 +47,7 @@ QPixmap ProgramPicture()
     painter.drawLine(8, 56, 60, 56);
     painter.drawLine(8, 56, 8, 6);
 
-    const auto curveY = [](double t) { return 56 - 150 * (std::exp(-0.05 * t) - std::exp(-0.25 * t)); };
+    const auto curveY = [](double t) { return 56 - 90 * (std::exp(-0.05 * t) - std::exp(-0.25 * t)); };
     QPainterPath curve(QPointF(8, curveY(0)));
     for (int t = 1; t <= 52; ++t)
         curve.lineTo(8 + t, curveY(t));
@@ -60,11 +61,15 @@ QPixmap ProgramPicture()
     return picture;
 }
 
-QLabel* AddLabel(QWidget* parent, const QString& text, const QRect& geometry, Qt::Alignment alignment)
+// The panel's room for its labels: inside the bevels.
+QRect LabelBounds(const QWidget* panel) { return panel->rect().adjusted(2, 2, -2, -2); }
+
+QLabel* AddLabel(QWidget* panel, const QString& text, const QRect& designed, bool wordWrap = false)
 {
-    auto* label = new QLabel(text, parent);
-    label->setGeometry(geometry);
-    label->setAlignment(alignment);
+    auto* label = new QLabel(text, panel);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(wordWrap);
+    PlaceLabel(label, designed, LabelBounds(panel));
     return label;
 }
 
@@ -78,6 +83,7 @@ void StyleAsLink(QLabel* label)
     palette.setColor(QPalette::WindowText, QColor(0, 0, 255));
     label->setPalette(palette);
     label->setCursor(Qt::PointingHandCursor);
+    label->setAlignment(Qt::AlignCenter);
 }
 
 }  // namespace
@@ -114,24 +120,18 @@ TAboutBox::TAboutBox(Dialogs& dialogs, QWidget* parent) : QDialog(parent, AboutF
     programIcon->setScaledContents(true);
     programIcon->setPixmap(ProgramPicture());
 
-    QLabel* productName =
-        AddLabel(panel1, QStringLiteral("KINORA - расчет параметров фармакокинетических кривых"),
-                 QRect(104, 12, 155, 26), Qt::AlignCenter);
-    productName->setWordWrap(true);
-    AddLabel(panel1, QStringLiteral("Версия 1.03"), QRect(144, 48, 61, 13), Qt::AlignCenter);
-    QLabel* label1 = AddLabel(panel1, QStringLiteral("© Команда Kinora, 1998-2025"), QRect(52, 76, 221, 18),
-                              Qt::AlignCenter);
-    label1->setWordWrap(true);
+    AddLabel(panel1, QStringLiteral("KINORA - расчет параметров фармакокинетических кривых"), QRect(104, 12, 155, 26),
+             true);
+    AddLabel(panel1, QStringLiteral("Версия 1.03"), QRect(144, 48, 61, 13));
+    AddLabel(panel1, QStringLiteral("© Команда Kinora, 1998-2025"), QRect(52, 76, 221, 18), true);
 
     label4_ = new ClickableLabel(MakerWebAddress, panel1, [this] { Label4Click(); });
-    label4_->setGeometry(78, 99, 119, 13);
-    label4_->setAlignment(Qt::AlignCenter);
     StyleAsLink(label4_);
+    PlaceLabel(label4_, QRect(78, 99, 119, 13), LabelBounds(panel1));
 
     label2_ = new ClickableLabel(MakerMailLink, panel1, [this] { Label2Click(); });
-    label2_->setGeometry(69, 120, 134, 13);
-    label2_->setAlignment(Qt::AlignCenter);
     StyleAsLink(label2_);
+    PlaceLabel(label2_, QRect(69, 120, 134, 13), LabelBounds(panel1));
     // The e-mail link sits on the colour of an active window's border; Qt's palette has no such role,
     // and the button colour is the one the classic desktops gave it.
     label2_->setAutoFillBackground(true);

@@ -22,7 +22,7 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent, ProgressFlags), label1_(new QL
     setPalette(palette);
 
     label1_->setText(QStringLiteral("Буквально минутку."));
-    label1_->setGeometry(16, 8, 132, 16);
+    PlaceLabel(label1_, QRect(16, 8, 132, 16), rect().adjusted(0, 0, -2, 0));
 }
 
 void TForm3::showEvent(QShowEvent* event)

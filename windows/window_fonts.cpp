@@ -1,6 +1,8 @@
 #include "window_fonts.h"
 
 #include <QFontDatabase>
+#include <QLabel>
+#include <algorithm>
 
 namespace kinora {
 
@@ -10,6 +12,25 @@ QFont SansSerifFont(int pixelHeight)
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(pixelHeight);
     return font;
+}
+
+void PlaceLabel(QLabel* label, const QRect& designed, const QRect& bounds)
+{
+    const QFontMetrics metrics(label->font());
+    int width = designed.width();
+    int height = std::max(designed.height(), metrics.height());
+    if (label->wordWrap()) {
+        while (width < bounds.width() && label->heightForWidth(width) > height)
+            ++width;
+        height = std::max(height, label->heightForWidth(width));
+    } else {
+        width = std::min(std::max(width, metrics.horizontalAdvance(label->text()) + 2), bounds.width());
+    }
+    QRect box(designed.topLeft(), QSize(width, height));
+    if (label->alignment() & Qt::AlignHCenter)
+        box.moveLeft(designed.center().x() - (width - 1) / 2);
+    box.moveLeft(std::clamp(box.left(), bounds.left(), bounds.right() + 1 - width));
+    label->setGeometry(box);
 }
 
 }  // namespace kinora

@@ -1,11 +1,21 @@
 #pragma once
-// The typeface of the designed windows, "MS Sans Serif", becomes the system sans-serif here.
+// The typeface of the designed windows, "MS Sans Serif", becomes the system sans-serif here, and the
+// labels laid out for it get the room the system face needs.
 
 #include <QFont>
+#include <QRect>
+
+class QLabel;
 
 namespace kinora {
 
 // The system sans-serif at `pixelHeight` pixels (11 pixels are the designed 8 points at 96 dots per inch).
 QFont SansSerifFont(int pixelHeight);
+
+// Puts `label` at its designed box. The system face is often wider than the one the box was measured
+// for, so a box too small for its text grows, within `bounds`: a one-line label widens, keeping its
+// centre when centred and its left edge otherwise; a word-wrapped one widens until its lines fit the
+// designed height, and grows taller only when the bounds' width is not enough.
+void PlaceLabel(QLabel* label, const QRect& designed, const QRect& bounds);
 
 }  // namespace kinora

@@ -139,7 +139,12 @@ TEST(ProgressWindow, LooksAsDesignedAndCannotBeClosedByTheUser)
                                         Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint})
         EXPECT_FALSE(flags.testFlag(absent)) << absent;
     EXPECT_EQ(form.Label1()->text(), QStringLiteral("Буквально минутку."));
-    EXPECT_EQ(form.Label1()->geometry(), QRect(16, 8, 132, 16));
+    // At its designed place, and wide enough for its text in the system face.
+    const QRect label = form.Label1()->geometry();
+    EXPECT_EQ(label.topLeft(), QPoint(16, 8));
+    EXPECT_GE(label.width(), 132);
+    EXPECT_GE(label.width(), form.Label1()->fontMetrics().horizontalAdvance(form.Label1()->text()));
+    EXPECT_LE(label.right(), 162);
     EXPECT_EQ(form.Label1()->font().pixelSize(), 13);
 
     form.show();
@@ -250,6 +255,23 @@ TEST_F(AboutBox, CaptionFrameAndButton)
     }();
     EXPECT_TRUE(captions.contains(QStringLiteral("KINORA - расчет параметров фармакокинетических кривых")));
     EXPECT_TRUE(captions.contains(QStringLiteral("Версия 1.03")));
+}
+
+TEST_F(AboutBox, EveryLabelHasRoomForItsTextInsideThePanel)
+{
+    const QWidget* panel = box.Label4()->parentWidget();
+    EXPECT_EQ(panel->geometry(), QRect(0, 0, 281, 145));
+    for (const QLabel* label : panel->findChildren<QLabel*>()) {
+        if (label->text().isEmpty())
+            continue;  // the picture
+        const QRect r = label->geometry();
+        EXPECT_TRUE(panel->rect().contains(r)) << label->text().toStdString();
+        if (label->wordWrap()) {
+            EXPECT_GE(r.height(), label->heightForWidth(r.width())) << label->text().toStdString();
+        } else {
+            EXPECT_GE(r.width(), label->fontMetrics().horizontalAdvance(label->text())) << label->text().toStdString();
+        }
+    }
 }
 
 TEST_F(AboutBox, LinksGoToTheOpenerAndTheBoxStaysOpen)
