@@ -208,6 +208,7 @@ void TForm1::CreateControls()
         images_[static_cast<std::size_t>(m)] = image;
     }
     checkBox2_ = new QCheckBox(this);
+    checkBox2_->setObjectName(QStringLiteral("CheckBox2"));
     checkBox2_->setGeometry(328, 8, 17, 17);
     newLabel(11, QStringLiteral("Top"), {328, 24, 19, 13});
 
@@ -217,6 +218,7 @@ void TForm1::CreateControls()
     for (const char* caption : CriterionCaptions)
         criteria << QString::fromUtf8(caption);
     radioGroup1_ = new RadioGroup(QStringLiteral("Модель"), models, this);
+    radioGroup1_->setObjectName(QStringLiteral("RadioGroup1"));
     radioGroup1_->setGeometry(5, 48, 137, 89);
 
     for (const ParameterDisplay& display : ParameterDisplays) {
@@ -234,6 +236,7 @@ void TForm1::CreateControls()
     }
 
     checkBox1_ = new QCheckBox(QStringLiteral("Ручной режим"), this);
+    checkBox1_->setObjectName(QStringLiteral("CheckBox1"));
     checkBox1_->setGeometry(5, 284, 97, 17);
     checkBox1_->setEnabled(false);
 
@@ -241,6 +244,7 @@ void TForm1::CreateControls()
                                   {QStringLiteral("x 1"), QStringLiteral("x 10"), QStringLiteral("x 100"),
                                    QStringLiteral("x 1000")},
                                   this);
+    radioGroup2_->setObjectName(QStringLiteral("RadioGroup2"));
     radioGroup2_->setGeometry(5, 312, 89, 97);
     radioGroup2_->SetItemIndex(StartStepItem);
     radioGroup2_->setEnabled(false);
@@ -267,6 +271,7 @@ void TForm1::CreateControls()
     newLabel(12, QStringLiteral("Время MRT, min"), {172, 336, 82, 13})->setToolTip(mrtHint);
 
     radioGroup3_ = new RadioGroup(QStringLiteral("Критерий согласия"), criteria, this);
+    radioGroup3_->setObjectName(QStringLiteral("RadioGroup3"));
     radioGroup3_->setGeometry(132, 360, 125, 61);
     radioGroup3_->SetItemIndex(static_cast<int>(FitCriterion::RelativeError));
     radioGroup3_->setEnabled(false);
@@ -304,8 +309,17 @@ void TForm1::SetTabOrder()
     for (int n = 23; n <= 32; ++n)
         order.push_back(Edit(n));
     order.insert(order.end(), {Button(5), Button(6), radioGroup3_, Edit(33), Button(7), Button(8)});
-    for (std::size_t i = 0; i + 1 < order.size(); ++i)
-        setTabOrder(order[i], order[i + 1]);
+    // A radio group takes the focus through its items.
+    std::vector<QWidget*> chain;
+    for (QWidget* control : order) {
+        if (auto* group = qobject_cast<RadioGroup*>(control))
+            for (int i = 0; i < group->Count(); ++i)
+                chain.push_back(group->Item(i));
+        else
+            chain.push_back(control);
+    }
+    for (std::size_t i = 0; i + 1 < chain.size(); ++i)
+        setTabOrder(chain[i], chain[i + 1]);
 }
 
 void TForm1::ConnectHandlers()
@@ -383,7 +397,8 @@ void TForm1::FormCreate() { state_ = DefaultState(); }
 
 void TForm1::FormCloseQuery(QCloseEvent& event)
 {
-    if (!AskConfirmation(dialogs_, this, ExitQuestion))
+    // While a search keeps the panel disabled the question must not inherit that state.
+    if (!AskConfirmation(dialogs_, isEnabled() ? this : nullptr, ExitQuestion))
         return;
     event.accept();
     // A search that let this close request in ends at its next event call and writes nothing.

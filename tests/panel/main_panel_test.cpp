@@ -210,6 +210,45 @@ TEST(PanelExitTest, AsksBeforeEveryCloseAndEndsOnlyOnYes)
     EXPECT_EQ(exits.count(), 1);
 }
 
+TEST_F(PanelTest, FocusFollowsTheDesignedOrder)
+{
+    std::vector<QWidget*> expected = {panel.RadioGroup1()};
+    for (int n = 1; n <= 5; ++n)
+        expected.push_back(panel.SpinEditor(n));
+    expected.push_back(panel.RadioGroup2());
+    for (int n = 1; n <= 20; ++n)
+        expected.push_back(panel.Edit(n));
+    expected.insert(expected.end(), {panel.Edit(22), panel.Button(1), panel.Button(2), panel.Button(4),
+                                     panel.Button(3), panel.CheckBox2(), panel.CheckBox1(), panel.Edit(21)});
+    for (int n = 23; n <= 32; ++n)
+        expected.push_back(panel.Edit(n));
+    expected.insert(expected.end(), {panel.Button(5), panel.Button(6), panel.RadioGroup3(), panel.Edit(33),
+                                     panel.Button(7), panel.Button(8)});
+
+    // The chain of the widgets that take the focus by Tab, each counted as the control it belongs to.
+    const auto controlOf = [&](QWidget* widget) -> QWidget* {
+        for (; widget; widget = widget->parentWidget())
+            if (std::find(expected.begin(), expected.end(), widget) != expected.end())
+                return widget;
+        return nullptr;
+    };
+    std::vector<QWidget*> chain;
+    QWidget* w = panel.RadioGroup1()->Item(0);
+    for (int i = 0; i < 500 && chain.size() < expected.size(); ++i, w = w->nextInFocusChain()) {
+        QWidget* control = controlOf(w);
+        const bool takesTab = w->focusPolicy() & Qt::TabFocus;
+        if (control && takesTab && std::find(chain.begin(), chain.end(), control) == chain.end())
+            chain.push_back(control);
+    }
+    const auto names = [](const std::vector<QWidget*>& widgets) {
+        QStringList list;
+        for (const QWidget* widget : widgets)
+            list << widget->objectName();
+        return list.join(QLatin1Char(' ')).toStdString();
+    };
+    EXPECT_EQ(names(chain), names(expected));
+}
+
 TEST_F(PanelTest, TopSwitchKeepsThePanelAboveTheOtherWindows)
 {
     Click(panel.CheckBox2());
