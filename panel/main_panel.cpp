@@ -147,7 +147,6 @@ TForm1::TForm1(Dialogs& dialogs, QWidget* parent)
     setWindowTitle(QStringLiteral("Kinora - главная панель"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setWindowIcon(QIcon(QStringLiteral(":/kinora/kinora.svg")));
     setFixedSize(366, 453);
     move(244, 114);
 

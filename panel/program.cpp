@@ -1,11 +1,14 @@
 #include "program.h"
 
+#include <QApplication>
+
 #include <QCoreApplication>
 
 #include "about_box.h"
 #include "graph_window.h"
 #include "instructions_window.h"
 #include "main_panel.h"
+#include "program_icon.h"
 #include "progress_window.h"
 #include "report_window.h"
 
@@ -13,6 +16,8 @@ namespace kinora {
 
 Program::Program(Dialogs& dialogs)
 {
+    // Every window without an icon of its own shows the program's.
+    QApplication::setWindowIcon(ProgramIcon());
     form1_ = std::make_unique<TForm1>(dialogs);
     form2_ = std::make_unique<TForm2>(form1_->State(), dialogs);
     form3_ = std::make_unique<TForm3>();

@@ -2,11 +2,10 @@
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
-#include <cmath>
 
 #include "dialogs.h"
+#include "program_icon.h"
 #include "window_fonts.h"
 
 namespace kinora {
@@ -33,33 +32,6 @@ protected:
         bevel(rect().adjusted(1, 1, -1, -1), palette().color(QPalette::Light), palette().color(QPalette::Dark));
     }
 };
-
-// The program's picture: a concentration-time curve rising with absorption and falling again,
-// drawn over a few measured points.
-QPixmap ProgramPicture()
-{
-    constexpr int Size = 65;
-    QPixmap picture(Size, Size);
-    picture.fill(Qt::white);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Qt::black, 1));
-    painter.drawLine(8, 56, 60, 56);
-    painter.drawLine(8, 56, 8, 6);
-
-    const auto curveY = [](double t) { return 56 - 90 * (std::exp(-0.05 * t) - std::exp(-0.25 * t)); };
-    QPainterPath curve(QPointF(8, curveY(0)));
-    for (int t = 1; t <= 52; ++t)
-        curve.lineTo(8 + t, curveY(t));
-    painter.setPen(QPen(QColor(0, 0, 160), 2));
-    painter.drawPath(curve);
-
-    painter.setPen(QPen(Qt::red, 1.5));
-    painter.setBrush(Qt::white);
-    for (const double t : {3.0, 8.0, 15.0, 26.0, 40.0})
-        painter.drawEllipse(QPointF(8 + t, curveY(t) + (t == 8.0 ? 3 : -2)), 2.5, 2.5);
-    return picture;
-}
 
 // The panel's room for its labels: inside the bevels.
 QRect LabelBounds(const QWidget* panel) { return panel->rect().adjusted(2, 2, -2, -2); }
@@ -118,7 +90,7 @@ TAboutBox::TAboutBox(Dialogs& dialogs, QWidget* parent) : QDialog(parent, AboutF
     auto* programIcon = new QLabel(panel1);
     programIcon->setGeometry(8, 8, 65, 65);
     programIcon->setScaledContents(true);
-    programIcon->setPixmap(ProgramPicture());
+    programIcon->setPixmap(ProgramIcon().pixmap(65, 65));
 
     AddLabel(panel1, QStringLiteral("KINORA - расчет параметров фармакокинетических кривых"), QRect(104, 12, 155, 26),
              true);
