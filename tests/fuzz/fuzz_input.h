@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "fault.h"
+
 namespace kinora::fuzz {
 
 class FuzzInput {
@@ -50,6 +52,13 @@ private:
     const std::uint8_t* data_;
     std::size_t size_;
 };
+
+// The five kinds with which the derived quantities and the report may stop.
+inline bool IsComputationFault(FaultKind kind)
+{
+    return kind == FaultKind::DivisionByZero || kind == FaultKind::InvalidOperation || kind == FaultKind::Overflow ||
+           kind == FaultKind::RangeCheck || kind == FaultKind::NotAnInteger;
+}
 
 // Stops the run in a way the fuzzer records as a crash, with a message for the reader.
 [[noreturn]] void Fail(const std::string& what);

@@ -47,16 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         ComputePkParameters(model, params, lastPointTime, dose, [&] { return ParseMrtStartTime(mrtText); }, sink);
     } catch (const PkComputationError& fault) {
-        switch (fault.kind()) {
-        case FaultKind::DivisionByZero:
-        case FaultKind::InvalidOperation:
-        case FaultKind::Overflow:
-        case FaultKind::RangeCheck:
-        case FaultKind::NotAnInteger:
-            break;
-        default:
+        if (!fuzz::IsComputationFault(fault.kind()))
             fuzz::Fail(std::string("not a computation fault: ") + fault.what());
-        }
     }
     return 0;
 }

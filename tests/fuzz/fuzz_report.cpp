@@ -71,16 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         ComposeReport(report, state, sink);
     } catch (const Fault& fault) {
-        switch (fault.kind()) {
-        case FaultKind::DivisionByZero:
-        case FaultKind::InvalidOperation:
-        case FaultKind::Overflow:
-        case FaultKind::RangeCheck:
-        case FaultKind::NotAnInteger:
-            break;
-        default:
+        if (!fuzz::IsComputationFault(fault.kind()))
             fuzz::Fail(std::string("not a report fault: ") + fault.what());
-        }
         if (sink.lines < 2)
             fuzz::Fail("a failed report lost its date line and empty line");
     }
