@@ -53,10 +53,27 @@ QFont FirstFontDialogFont()
     return font;
 }
 
+// A device, a pipe or a socket: no report file can stand there. A temporary file moved into a device's
+// place would destroy the device (/dev/full would become a plain file and the write would look saved),
+// and reading one may never end (a full device reads as endless zeros, a pipe waits for a writer).
+bool IsSpecialFile(const QFileInfo& info) { return info.exists() && !info.isFile() && !info.isDir(); }
+
+// A file with every write bit cleared is the user's "do not change this". It is kept also from a user the
+// system would let write it (root), since moving a new file into its place needs no right to the old one.
+bool IsReadOnlyFile(const QFileInfo& info)
+{
+    const QFileDevice::Permissions anyWrite =
+        QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    return info.isFile() && (!info.isWritable() || !(info.permissions() & anyWrite));
+}
+
 // Replaces the file at `path` with `bytes` as a whole: the new content goes to a temporary file beside
 // it, which then takes the old file's place, so a failed write leaves the earlier file as it was.
 void ReplaceFile(const QString& path, const QByteArray& bytes)
 {
+    const QFileInfo target(path);
+    if (IsSpecialFile(target) || IsReadOnlyFile(target))
+        ThrowFileFault(FaultKind::CannotCreateFile, path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         ThrowFileFault(FaultKind::CannotCreateFile, path);
@@ -202,6 +219,9 @@ void TForm4::Button2Click()
 // lines keep their bytes: a file written in another encoding is not mangled by a round trip.
 void TForm4::Button3Click()
 {
+    // A device cannot take the rewritten file, and it is not read first: that might never end.
+    if (IsSpecialFile(QFileInfo(savedFileName_)))
+        ThrowFileFault(FaultKind::CannotCreateFile, savedFileName_);
     QByteArray combined;
     for (const QByteArray& line : SplitFileLines(ReadFileBytes(savedFileName_)))
         combined += line + "\r\n";
