@@ -1,5 +1,7 @@
 #include "fault.h"
 
+#include <utility>
+
 namespace kinora {
 
 std::string FaultMessage(FaultKind kind, std::string_view subject)
@@ -18,8 +20,10 @@ std::string FaultMessage(FaultKind kind, std::string_view subject)
     return "Invalid floating point operation";
 }
 
-Fault::Fault(FaultKind kind, std::string_view subject)
-    : std::runtime_error(FaultMessage(kind, subject)), kind_(kind), message_(FaultMessage(kind, subject))
+Fault::Fault(FaultKind kind, std::string_view subject) : Fault(Worded{}, kind, FaultMessage(kind, subject)) {}
+
+Fault::Fault(Worded, FaultKind kind, std::string message)
+    : std::runtime_error(message), kind_(kind), message_(std::move(message))
 {
 }
 

@@ -29,6 +29,9 @@ public:
     const std::string& message() const noexcept { return message_; }
 
 private:
+    struct Worded {};
+    Fault(Worded, FaultKind kind, std::string message);
+
     FaultKind kind_;
     std::string message_;
 };
