@@ -1,4 +1,4 @@
-// The report composed for random states: a whole report or a partial one ended by a described fault,
+// The report composed for random states: a whole report, or a partial one ended by one of its faults,
 // and never an infinite or NaN number on any line.
 #include <algorithm>
 #include <cctype>
