@@ -56,7 +56,16 @@ void BM_PaintLongestDesignedTime(benchmark::State& bench)
     PaintGraph(bench, state);
 }
 
+// Concentrations in the thousands, as in ng/ml: a tick for every unit, many to a pixel.
+void BM_PaintDenseConcentrationTicks(benchmark::State& bench)
+{
+    kinora::KinoraState state = FittedExperiment();
+    state.experiment.MaxConc = static_cast<double>(bench.range(2));
+    PaintGraph(bench, state);
+}
+
 BENCHMARK(BM_PaintFittedGraph)->Args({1920, 1080})->Args({347, 327})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintDenseConcentrationTicks)->Args({347, 327, 6000})->Args({347, 327, 47240})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintHugeScales)->Args({1920, 1080})->Args({347, 327})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintLongestDesignedTime)->Args({1920, 1080})->Args({347, 327})->Unit(benchmark::kMillisecond);
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -302,6 +303,43 @@ void DrawPointMarkers(Surface& surface, const Experiment& experiment, double kx,
     }
 }
 
+// The ticks of one axis in their order. Where the next tick lands on the same pixel with a label at
+// least as wide, it covers this tick's mark and label completely (the same line, then an opaque cell
+// over the earlier one), so only the last of such a run is drawn: the picture is the same, and a paint
+// stays quick when a unit is far less than a pixel, as with concentrations in the thousands.
+class TickRun {
+public:
+    using DrawTick = std::function<void(double position, const QString& label)>;
+    TickRun(const Surface& surface, DrawTick draw) : surface_(surface), draw_(std::move(draw)) {}
+
+    void Add(double position, QString label)
+    {
+        const int width = surface_.TextWidth(label);
+        if (pending_ && !(position_ == position && width >= width_))
+            Finish();
+        pending_ = true;
+        position_ = position;
+        label_ = std::move(label);
+        width_ = width;
+    }
+
+    // Draws the tick still waiting, after the last one was added.
+    void Finish()
+    {
+        if (pending_)
+            draw_(position_, label_);
+        pending_ = false;
+    }
+
+private:
+    const Surface& surface_;
+    DrawTick draw_;
+    bool pending_ = false;  // a tick waits to be drawn: the last one seen
+    double position_ = 0;
+    QString label_;
+    int width_ = 0;
+};
+
 // Step 10: a tick below the time axis every hour, with its minutes written under it.
 void DrawTimeTicks(Surface& surface, double maxTime, double kx)
 {
@@ -309,14 +347,16 @@ void DrawTimeTicks(Surface& surface, double maxTime, double kx)
     const int widestLabel = surface.TextWidth(TickLabel(std::floor(maxTime)));
     const TickPlan plan =
         PlanTicks(maxTime, TimeTickStep, TimeCounterRange, surface.Width() - TimeMargins, widestLabel + 6);
+    TickRun ticks(surface, [&](double x, const QString& label) {
+        surface.Line({x, double(baseline)}, {x, double(baseline + TickLength)}, Black);
+        surface.Text(static_cast<int>(x) - 3, baseline + 15, label);
+    });
     ForEachTick(maxTime, plan, [&](double t) {
         const double x = AxisX + RoundOffset(t * kx);
-        if (!(std::fabs(x) < 1e9))
-            return;
-        const int X = static_cast<int>(x);
-        surface.Line({x, double(baseline)}, {x, double(baseline + TickLength)}, Black);
-        surface.Text(X - 3, baseline + 15, TickLabel(t));
+        if (std::fabs(x) < 1e9)
+            ticks.Add(x, TickLabel(t));
     });
+    ticks.Finish();
 }
 
 // Step 11: a tick left of the concentration axis at every whole mkg/ml, its value beside it.
@@ -325,13 +365,16 @@ void DrawConcentrationTicks(Surface& surface, double maxConc, double ky)
     const int baseline = surface.Height() - BaselineGap;
     const TickPlan plan =
         PlanTicks(maxConc, ConcTickStep, ConcCounterRange, surface.Height() - ConcMargins, surface.TextHeight());
+    TickRun ticks(surface, [&](double y, const QString& label) {
+        surface.Line({double(AxisX), y}, {double(AxisX - TickLength), y}, Black);
+        surface.Text(20, static_cast<int>(y) - 5, label);
+    });
     ForEachTick(maxConc, plan, [&](double c) {
         const double y = baseline - RoundOffset(c * ky);
-        if (!(std::fabs(y) < 1e9))
-            return;
-        surface.Line({double(AxisX), y}, {double(AxisX - TickLength), y}, Black);
-        surface.Text(20, static_cast<int>(y) - 5, TickLabel(c));
+        if (std::fabs(y) < 1e9)
+            ticks.Add(y, TickLabel(c));
     });
+    ticks.Finish();
 }
 
 // One sample of the curve, or nothing where its value overflows: the curve is simply not drawn there.
