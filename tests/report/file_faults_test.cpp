@@ -12,16 +12,15 @@
 #include <QTemporaryDir>
 #include <fcntl.h>
 #include <functional>
-#include <linux/fs.h>
 #include <optional>
 #include <string>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "report_window.h"
 #include "scripted_dialogs.h"
+#include "write_forbidden_folder.h"
 
 namespace kinora {
 namespace {
@@ -72,58 +71,12 @@ void MakeReadOnly(const QString& path)
     ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
 }
 
-// Forbids creating, renaming and removing files in a folder for the life of the object: by its permission
-// bits, and for a user who passes over those (root) by the file system's immutable flag as well.
-class WriteForbidden {
-public:
-    explicit WriteForbidden(const QString& path) : path_(path)
-    {
-        QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        if (Forbids())
-            return;
-        fd_ = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_DIRECTORY);
-        int flags = 0;
-        if (fd_ >= 0 && ::ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0) {
-            flags |= FS_IMMUTABLE_FL;
-            immutable_ = ::ioctl(fd_, FS_IOC_SETFLAGS, &flags) == 0;
-        }
-    }
-    ~WriteForbidden()
-    {
-        if (immutable_) {
-            int flags = 0;
-            ::ioctl(fd_, FS_IOC_GETFLAGS, &flags);
-            flags &= ~FS_IMMUTABLE_FL;
-            ::ioctl(fd_, FS_IOC_SETFLAGS, &flags);
-        }
-        if (fd_ >= 0)
-            ::close(fd_);
-        QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
-    WriteForbidden(const WriteForbidden&) = delete;
-    WriteForbidden& operator=(const WriteForbidden&) = delete;
-
-    bool Forbids() const
-    {
-        const QByteArray probe = QFile::encodeName(QDir(path_).filePath(QStringLiteral(".probe")));
-        const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-        if (fd < 0)
-            return true;
-        ::close(fd);
-        ::unlink(probe.constData());
-        return false;
-    }
-
-private:
-    QString path_;
-    int fd_ = -1;
-    bool immutable_ = false;
-};
+using test::WriteForbiddenFolder;
 
 bool CanForbidWriting()
 {
     QTemporaryDir folder;
-    return folder.isValid() && WriteForbidden(folder.path()).Forbids();
+    return folder.isValid() && WriteForbiddenFolder(folder.path()).Forbids();
 }
 
 // A report window with its scripted dialogs and a folder of its own, holding a report with a note.
@@ -172,7 +125,7 @@ public:
     QTemporaryDir folder;
 
 private:
-    std::optional<WriteForbidden> lock_;  // declared after the folder: lifted before the folder is removed
+    std::optional<WriteForbiddenFolder> lock_;  // declared after the folder: lifted before the folder is removed
 };
 
 enum class Press { SaveAs, Add };

@@ -17,13 +17,12 @@
 #include <QTextCursor>
 #include <csignal>
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include "report_window.h"
 #include "scripted_dialogs.h"
+#include "write_forbidden_folder.h"
 
 namespace kinora {
 namespace {
@@ -303,52 +302,6 @@ TEST_F(ReportWindowTest, AWriteThatFailsHalfwayLeavesTheEarlierFileAsItWas)
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("precious.txt")});
 }
 
-// Forbids creating files in a folder for the life of the object: by its permissions, and where the
-// user passes over those (root), by the file system's immutable flag. The files inside stay writable.
-class ReadOnlyFolder {
-public:
-    explicit ReadOnlyFolder(const QString& path) : path_(path)
-    {
-        QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        if (!Forbids()) {
-            fd_ = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_DIRECTORY);
-            int flags = 0;
-            if (fd_ >= 0 && ::ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0) {
-                flags |= FS_IMMUTABLE_FL;
-                immutable_ = ::ioctl(fd_, FS_IOC_SETFLAGS, &flags) == 0;
-            }
-        }
-    }
-    ~ReadOnlyFolder()
-    {
-        if (immutable_) {
-            int flags = 0;
-            ::ioctl(fd_, FS_IOC_GETFLAGS, &flags);
-            flags &= ~FS_IMMUTABLE_FL;
-            ::ioctl(fd_, FS_IOC_SETFLAGS, &flags);
-        }
-        if (fd_ >= 0)
-            ::close(fd_);
-        QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
-    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
-    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
-
-    bool Forbids() const
-    {
-        QFile probe(QDir(path_).filePath(QStringLiteral("probe")));
-        if (!probe.open(QIODevice::WriteOnly))
-            return true;
-        probe.remove();
-        return false;
-    }
-
-private:
-    QString path_;
-    int fd_ = -1;
-    bool immutable_ = false;
-};
-
 TEST_F(ReportWindowTest, AFolderThatForbidsWritingKeepsTheEarlierFile)
 {
     ComposeFor(ModelKind::OneCompartment);
@@ -356,7 +309,7 @@ TEST_F(ReportWindowTest, AFolderThatForbidsWritingKeepsTheEarlierFile)
     const QByteArray earlier = ReadBytes(path);
     form.Memo1()->appendPlainText(QStringLiteral("a note that does not reach the file"));
     const QString report = Text();
-    const ReadOnlyFolder readOnly(folder.path());
+    const test::WriteForbiddenFolder readOnly(folder.path());
     if (!readOnly.Forbids())
         GTEST_SKIP() << "cannot forbid writing into a folder here";
 
