@@ -1,6 +1,7 @@
 #pragma once
 // Takes typed values off the front of a fuzzer's input; runs out gracefully into zeros and empty texts.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -46,6 +47,18 @@ public:
     }
 
     std::string Rest() { return Text(size_); }
+
+    // Mostly ordinary magnitudes, a 16-bit whole number over a power of two below 2^`shifts`; for a
+    // first byte below `anyBelow`, any finite double at all.
+    double Value(std::uint8_t anyBelow, int shifts)
+    {
+        const std::uint8_t how = Byte();
+        if (how < anyBelow) {
+            const double any = Raw<double>();
+            return std::isfinite(any) ? any : 0.0;
+        }
+        return static_cast<double>(Raw<std::int16_t>()) / static_cast<double>(1 << (how % shifts));
+    }
     bool Empty() const { return size_ == 0; }
 
 private:

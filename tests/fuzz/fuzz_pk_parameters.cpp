@@ -18,16 +18,7 @@ public:
     }
 };
 
-// Mostly ordinary magnitudes, sometimes any double at all.
-double Value(kinora::fuzz::FuzzInput& input)
-{
-    const std::uint8_t how = input.Byte();
-    if (how < 32) {
-        const double any = input.Raw<double>();
-        return std::isfinite(any) ? any : 0.0;
-    }
-    return static_cast<double>(input.Raw<std::int16_t>()) / (1 << (how % 24));
-}
+double Value(kinora::fuzz::FuzzInput& input) { return input.Value(32, 24); }
 
 }  // namespace
 

@@ -26,15 +26,7 @@ public:
     int lines = 0;
 };
 
-double Value(kinora::fuzz::FuzzInput& input)
-{
-    const std::uint8_t how = input.Byte();
-    if (how < 24) {
-        const double any = input.Raw<double>();
-        return std::isfinite(any) ? any : 0.0;
-    }
-    return static_cast<double>(input.Raw<std::int16_t>()) / (1 << (how % 20));
-}
+double Value(kinora::fuzz::FuzzInput& input) { return input.Value(24, 20); }
 
 // Texts typed into the dose and MRT fields, without letters that would spell "inf" or "nan".
 std::string FieldText(kinora::fuzz::FuzzInput& input)
