@@ -70,8 +70,8 @@ inline Real Sqr(Real x) { return x * x; }
 // rounding itself is an invalid operation.
 std::int64_t RoundToInt64(double x);
 
-// Round value x factor as above, the product formed in extended precision (exact for a factor of 100
-// or 1000), so that only a product that truly ends in a half rounds to even.
+// Round value x factor as above, decided on the exact product, so that only a product that truly ends in
+// a half rounds to even, whatever the factor.
 std::int64_t RoundProductToInt64(double value, double factor);
 
 // Round as above and check that the result fits a signed 32-bit integer ("Range check error").

@@ -220,7 +220,7 @@ double TakenValue(std::string_view spinText, Parameter p)
 
 std::int32_t PublishedValue(double value, Parameter p)
 {
-    // The product is formed in extended precision, so only the rounding to a whole number can fail.
+    // The rounding is decided on the exact product, so only a whole number beyond the range can fail.
     const std::int64_t rounded = RoundProductToInt64(value, DisplayScale(p));
     if (rounded < std::numeric_limits<std::int32_t>::min() || rounded > std::numeric_limits<std::int32_t>::max())
         ThrowFault(FaultKind::RangeCheck);

@@ -346,6 +346,14 @@ INSTANTIATE_TEST_SUITE_P(
                       PublishCase{Parameter::A, 0.1875, 188, {}},
                       PublishCase{Parameter::Alpha, 0.0078125, 7812, {}},
                       PublishCase{Parameter::A, 0.0005, 1, {}},  // just above a half, not a tie
+                      // Near halves, decided on the exact product where the double product says otherwise.
+                      PublishCase{Parameter::A, 0.0025, 3, {}},
+                      PublishCase{Parameter::B, 0.0055, 5, {}},
+                      PublishCase{Parameter::Alpha, 0.0154845, 15485, {}},  // 15484.50000000000011
+                      PublishCase{Parameter::Beta, 0.0080935, 8093, {}},    // 8093.49999999999983
+                      PublishCase{Parameter::K, 0.0225945, 22595, {}},
+                      PublishCase{Parameter::Alpha, 2.5e-06, 3, {}},
+                      PublishCase{Parameter::Beta, 3.5e-06, 3, {}},
                       PublishCase{Parameter::A, 5, 5000, {}},
                       PublishCase{Parameter::Alpha, 150, 100000000, {}},  // clamped to the editor
                       PublishCase{Parameter::A, -1, 0, {}},
@@ -356,6 +364,19 @@ INSTANTIATE_TEST_SUITE_P(
                       PublishCase{Parameter::A, 9.2e15, 0, FaultKind::RangeCheck},
                       PublishCase{Parameter::A, 1e16, 0, FaultKind::InvalidOperation},  // beyond 64 bits
                       PublishCase{Parameter::Beta, -1e300, 0, FaultKind::InvalidOperation}));
+
+// Products from 2^52 on are whole in doubles, but the exact product may still lie a half or more away.
+TEST(RoundingTest, LargeProductsRoundTheExactValue)
+{
+    EXPECT_EQ(RoundProductToInt64(205790607158465.12, 100), 20579060715846512);   // ...12.5, a tie
+    EXPECT_EQ(RoundProductToInt64(412684576710752.3, 100), 41268457671075231);
+    EXPECT_EQ(RoundProductToInt64(294955488805162.9, 100), 29495548880516288);    // ...87.5, a tie
+    EXPECT_EQ(RoundProductToInt64(45300810539121.445, 1000), 45300810539121445);  // 2.6875 below the double
+    EXPECT_EQ(RoundProductToInt64(46773505553658.28, 1000), 46773505553658281);
+    EXPECT_EQ(RoundProductToInt64(22023999261.64036, 1000000), 22023999261640362);
+    EXPECT_EQ(RoundProductToInt64(-22023999261.64036, 1000000), -22023999261640362);
+    EXPECT_EQ(RoundProductToInt64(36271777986.03108, 1000000), 36271777986031082);
+}
 
 TEST(RoundingTest, HalvesGoToEven)
 {

@@ -193,6 +193,9 @@ TEST(ShownErrorTest, RoundsTheExactProduct)
     EXPECT_EQ(ShownError(0.125), 12);   // 12.5, a true tie
     EXPECT_EQ(ShownError(0.375), 38);   // 37.5
     EXPECT_EQ(ShownError(0.005), 1);    // 0.5000000000000000104: not a tie, though err * 100 in doubles is 0.5
+    EXPECT_EQ(ShownError(0.015), 1);    // 1.4999999999999999445, though err * 100 in doubles is 1.5
+    EXPECT_EQ(ShownError(0.025), 3);    // 2.5000000000000001388, though err * 100 in doubles is 2.5
+    EXPECT_EQ(ShownError(0.065), 7);
     EXPECT_EQ(ShownError(-0.125), -12);
     EXPECT_EQ(ShownError(9.2e16), 9200000000000000000);
     EXPECT_TRUE(FaultsWith([] { ShownError(1e17); }, FaultKind::InvalidOperation));
