@@ -1,6 +1,7 @@
 #include "second_approximation.h"
 
 #include <array>
+#include <utility>
 
 #include "checked.h"
 #include "model.h"
@@ -92,6 +93,16 @@ SearchResult RunSearch(const SearchInput& input, const std::function<SearchContr
             f = NextStepFactor(f);
     }
     return result;
+}
+
+void OrderPhases(ModelKind model, ParameterSet& values)
+{
+    if (model != ModelKind::TwoCompartment && model != ModelKind::TwoCompartmentAbsorption)
+        return;
+    if (values.ParamAlpha < values.ParamBeta) {
+        std::swap(values.ParamA, values.ParamB);
+        std::swap(values.ParamAlpha, values.ParamBeta);
+    }
 }
 
 }  // namespace kinora

@@ -37,4 +37,10 @@ struct SearchResult {
 // that the windows can process pending events; it may abandon the search. An arithmetic fault throws.
 SearchResult RunSearch(const SearchInput& input, const std::function<SearchControl()>& onEvents);
 
+// For a pharmacologist alpha is the faster phase of a two-volume curve. A search may end with the phases
+// the other way round, so models 2 and 3 exchange the pairs (A, alpha) and (B, beta) when alpha < beta,
+// after the search and before its result is published. The curve and every error stay bit for bit as
+// they were: the two terms are only added in the other order. Other models are left as they are.
+void OrderPhases(ModelKind model, ParameterSet& values);
+
 }  // namespace kinora

@@ -476,6 +476,7 @@ void TForm1::Button2Click()
     }
     if (result.abandoned)
         return;  // the program is ending
+    OrderPhases(*model, result.values);
 
     ParameterSet& params = state_.params;
     params.ParamA = result.values.ParamA;

@@ -299,6 +299,25 @@ TEST_F(PanelTest, SecondApproximationRefinesTheFirst)
     EXPECT_EQ(Params().ParamK, 0);
 }
 
+// Falling points on which the two-volume search ends with the slow phase first: the panel shows the
+// faster phase as alpha, with its own amplitude as A, and the same error.
+TEST_F(PanelTest, SecondApproximationShowsTheFasterPhaseAsAlpha)
+{
+    const QStringList times = {"14", "22", "35", "56", "90", "144", "230", "368", "589", "942"};
+    const QStringList concs = {"6.53", "5.61", "3.61", "3.32", "1.93", "1.33", "0.56", "0.16", "0.02", "0.01"};
+    for (int row = 1; row <= 10; ++row)
+        SetRow(row, times[row - 1], concs[row - 1]);
+    ChooseModel(2);
+    ClickButton(1);
+    ChooseCriterion(1);
+    ClickButton(2);
+
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(SpinValues(), (std::vector<int>{6300, 67362, 4738, 9146, 0}));  // the search ended at (4738, 9146, 6300, 67362)
+    EXPECT_GT(Params().ParamAlpha, Params().ParamBeta);
+    EXPECT_EQ(Text(21), QStringLiteral("43"));
+}
+
 TEST_F(PanelTest, SecondApproximationNeedsTheFirstFourRows)
 {
     ChooseModel(1);
