@@ -162,6 +162,8 @@ TForm1::~TForm1() = default;
 
 void TForm1::SetWindows(const SecondaryWindows& windows) { windows_ = windows; }
 
+void TForm1::FocusFirstControl() { radioGroup1_->EntryItem()->setFocus(Qt::TabFocusReason); }
+
 QLineEdit* TForm1::Edit(int number) const { return edits_.at(static_cast<std::size_t>(number - 1)); }
 QPushButton* TForm1::Button(int number) const { return buttons_.at(static_cast<std::size_t>(number - 1)); }
 SpinEdit* TForm1::SpinEditor(int number) const { return spinEdits_.at(static_cast<std::size_t>(number - 1)); }

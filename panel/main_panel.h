@@ -43,6 +43,8 @@ public:
     ~TForm1() override;
 
     void SetWindows(const SecondaryWindows& windows);
+    // Puts the focus on the first control of the tab order, as when the panel first opens.
+    void FocusFirstControl();
     const KinoraState& State() const { return state_; }
 
     // The controls by their designed numbers.

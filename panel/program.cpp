@@ -39,10 +39,15 @@ Program::~Program()
     form2_.reset();
 }
 
+// The graph opens first, so that the main panel, the program's main window, opens over it: in front,
+// active, with the focus on its first control. The two overlap by design.
 void Program::Show()
 {
-    form1_->show();
     form2_->show();
+    form1_->show();
+    form1_->raise();
+    form1_->activateWindow();
+    form1_->FocusFirstControl();
 }
 
 }  // namespace kinora

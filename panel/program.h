@@ -18,7 +18,7 @@ public:
     explicit Program(Dialogs& dialogs);
     ~Program();
 
-    // Shows the main panel and the graph.
+    // Shows the graph and the main panel, the panel in front.
     void Show();
 
     TForm1& Form1() { return *form1_; }

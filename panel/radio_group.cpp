@@ -1,6 +1,7 @@
 #include "radio_group.h"
 
 #include <QButtonGroup>
+#include <QKeyEvent>
 #include <QRadioButton>
 #include <QPainter>
 #include <QStyle>
@@ -15,14 +16,17 @@ RadioGroup::RadioGroup(const QString& caption, const QStringList& items, QWidget
     for (int i = 0; i < items.size(); ++i) {
         auto* button = new QRadioButton(items[i], this);
         group_->addButton(button, i);
+        button->installEventFilter(this);
         items_.push_back(button);
     }
+    UpdateEntryItem();
     // Only a move of the selection is a click: pressing the selected item changes nothing.
     connect(group_, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
         if (!checked || settingQuietly_ || id == itemIndex_)
             return;
         const int previous = itemIndex_;
         itemIndex_ = id;
+        UpdateEntryItem();
         emit Click(previous);
     });
 }
@@ -41,6 +45,38 @@ void RadioGroup::SetItemIndex(int index)
     }
     itemIndex_ = index;
     settingQuietly_ = false;
+    UpdateEntryItem();
+}
+
+// Only the entry item takes the focus by Tab; the others still take it by a click.
+void RadioGroup::UpdateEntryItem()
+{
+    for (QRadioButton* item : items_)
+        item->setFocusPolicy(item == EntryItem() ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+// Up and Left select the item before, Down and Right the one after, round the group as the classic
+// radio groups do.
+bool RadioGroup::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto found = std::find(items_.begin(), items_.end(), watched);
+        if (found != items_.end()) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Up || key == Qt::Key_Left || key == Qt::Key_Down || key == Qt::Key_Right) {
+                MoveSelection(static_cast<int>(found - items_.begin()), key == Qt::Key_Up || key == Qt::Key_Left ? -1 : 1);
+                return true;
+            }
+        }
+    }
+    return QGroupBox::eventFilter(watched, event);
+}
+
+void RadioGroup::MoveSelection(int from, int by)
+{
+    QRadioButton* next = Item((from + by + Count()) % Count());
+    next->setFocus(by < 0 ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+    next->click();
 }
 
 void RadioGroup::resizeEvent(QResizeEvent* event)

@@ -1,0 +1,47 @@
+// Start-up: the main panel opens in front of the graph, active, with the focus on its first control.
+#include <QApplication>
+#include <QRadioButton>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <vector>
+
+#include "graph_window.h"
+#include "main_panel.h"
+#include "program.h"
+#include "radio_group.h"
+#include "scripted_dialogs.h"
+
+namespace kinora::test {
+namespace {
+
+// Records the windows in the order they are shown: a window manager stacks the last one on top.
+class ShowOrder : public QObject {
+public:
+    std::vector<QObject*> shown;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            shown.push_back(watched);
+        return false;
+    }
+};
+
+TEST(StartupTest, ThePanelOpensInFrontOfTheGraphWithTheFocus)
+{
+    ScriptedDialogs dialogs;
+    Program program(dialogs);
+    ShowOrder order;
+    program.Form1().installEventFilter(&order);
+    program.Form2().installEventFilter(&order);
+
+    program.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&program.Form1()));
+
+    EXPECT_EQ(order.shown, (std::vector<QObject*>{&program.Form2(), &program.Form1()}));
+    EXPECT_EQ(QApplication::activeWindow(), &program.Form1());
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(program.Form1().RadioGroup1()->Item(0)));
+    EXPECT_TRUE(program.Form2().isVisible());
+}
+
+}  // namespace
+}  // namespace kinora::test
