@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "dialogs.h"
+#include "main_panel.h"
 #include "program.h"
 
 int main(int argc, char* argv[])
@@ -11,6 +12,7 @@ int main(int argc, char* argv[])
 
     kinora::QtDialogs dialogs;
     kinora::Program program(dialogs);
+    dialogs.SetMainWindow(&program.Form1());
     program.Show();
     return QApplication::exec();
 }

@@ -398,8 +398,8 @@ void TForm1::FormCreate() { state_ = DefaultState(); }
 
 void TForm1::FormCloseQuery(QCloseEvent& event)
 {
-    // While a search keeps the panel disabled the question must not inherit that state.
-    if (!AskConfirmation(dialogs_, isEnabled() ? this : nullptr, ExitQuestion))
+    // While a search keeps the panel disabled the question still opens above it, answerable.
+    if (!AskConfirmation(dialogs_, this, ExitQuestion))
         return;
     event.accept();
     // A search that let this close request in ends at its next event call and writes nothing.
@@ -544,8 +544,10 @@ void TForm1::EditDblClick(int row)
 
 void TForm1::Button7Click()
 {
-    if (windows_.about)
-        windows_.about->exec();
+    if (!windows_.about)
+        return;
+    OpenAbove(*windows_.about, this);
+    windows_.about->exec();
 }
 
 void TForm1::Button8Click()

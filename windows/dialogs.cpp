@@ -10,19 +10,42 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QUrl>
+#include <QWindow>
 
 namespace kinora {
+
+void OpenAbove(QWidget& dialog, const QWidget* owner)
+{
+    QWindow* ownerWindow = owner ? owner->window()->windowHandle() : nullptr;
+    if (!ownerWindow)
+        return;
+    dialog.winId();  // the dialog's native window, made now so that it opens with its transient parent
+    if (QWindow* window = dialog.windowHandle())
+        window->setTransientParent(ownerWindow);
+}
+
+QWidget* QtDialogs::OwnerOf(QWidget* parent) const
+{
+    if (mainWindow_ && mainWindow_->isVisible() && (mainWindow_->windowFlags() & Qt::WindowStaysOnTopHint))
+        return mainWindow_;
+    return parent;
+}
 
 int QtDialogs::ShowMessage(QWidget* parent, const MessageBoxSpec& box)
 {
     static constexpr QMessageBox::Icon icons[] = {QMessageBox::Information, QMessageBox::Question,
                                                   QMessageBox::Critical};
-    QMessageBox message(icons[static_cast<int>(box.icon)], box.caption, box.text, QMessageBox::NoButton, parent);
+    // A box parented to a disabled window (the panel during a search) could not be answered: it then
+    // only opens above that window.
+    QWidget* widgetParent = parent && parent->isEnabled() ? parent : nullptr;
+    QMessageBox message(icons[static_cast<int>(box.icon)], box.caption, box.text, QMessageBox::NoButton,
+                        widgetParent);
     QList<QAbstractButton*> buttons;
     for (const QString& caption : box.buttons)
         buttons << message.addButton(caption, buttons.isEmpty() ? QMessageBox::AcceptRole : QMessageBox::RejectRole);
     if (!buttons.isEmpty())
         message.setEscapeButton(buttons.back());
+    OpenAbove(message, OwnerOf(parent));
     message.exec();
     return static_cast<int>(buttons.indexOf(message.clickedButton()));
 }
@@ -32,7 +55,13 @@ void QtDialogs::Beep() { QApplication::beep(); }
 std::optional<QString> QtDialogs::GetSaveFileName(QWidget* parent, const QString& title, const QString& startPath)
 {
     // QFileDialog asks before overwriting by default; no filter and no default suffix.
-    const QString path = QFileDialog::getSaveFileName(parent, title, startPath);
+    QFileDialog dialog(parent, title, startPath);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    OpenAbove(dialog, OwnerOf(parent));
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QString path = dialog.selectedUrls().value(0).toLocalFile();
     if (path.isEmpty())
         return std::nullopt;
     return path;
@@ -48,6 +77,7 @@ std::optional<QFont> QtDialogs::GetFont(QWidget* parent, const QFont& initial,
         QPushButton* apply = box->addButton(QDialogButtonBox::Apply);
         QObject::connect(apply, &QPushButton::clicked, &dialog, [&] { onApply(dialog.currentFont()); });
     }
+    OpenAbove(dialog, OwnerOf(parent));
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.selectedFont();
@@ -56,6 +86,7 @@ std::optional<QFont> QtDialogs::GetFont(QWidget* parent, const QFont& initial,
 bool QtDialogs::SetupPrinter(QWidget* parent, QPrinter& printer)
 {
     QPrintDialog dialog(&printer, parent);
+    OpenAbove(dialog, OwnerOf(parent));
     return dialog.exec() == QDialog::Accepted;
 }
 

@@ -3,8 +3,10 @@
 // the link opener, all behind one small interface. The real one shows Qt dialogs; tests script one.
 
 #include <QFont>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -12,7 +14,6 @@
 #include "fault.h"
 
 class QPrinter;
-class QWidget;
 
 namespace kinora {
 
@@ -45,9 +46,13 @@ public:
     virtual void OpenLink(const QString& link) = 0;
 };
 
-// The Qt implementation used by the program.
+// The Qt implementation used by the program. Every box and dialog opens modally, transient for the
+// window it was opened from, so the desktop keeps it above that window; while the main window stays on
+// top, it opens transient for the main window instead, so that it is never hidden beneath it.
 class QtDialogs final : public Dialogs {
 public:
+    void SetMainWindow(QWidget* window) { mainWindow_ = window; }
+
     int ShowMessage(QWidget* parent, const MessageBoxSpec& box) override;
     void Beep() override;
     std::optional<QString> GetSaveFileName(QWidget* parent, const QString& title, const QString& startPath) override;
@@ -55,7 +60,17 @@ public:
                                  const std::function<void(const QFont&)>& onApply) override;
     bool SetupPrinter(QWidget* parent, QPrinter& printer) override;
     void OpenLink(const QString& link) override;
+
+private:
+    QWidget* OwnerOf(QWidget* parent) const;
+
+    QPointer<QWidget> mainWindow_;
 };
+
+// Makes the modal window `dialog` transient for the window of `owner` (nothing when it has none yet),
+// so that it opens above it. Set at every opening: a window's native window is made anew when its
+// stay-on-top flag changes.
+void OpenAbove(QWidget& dialog, const QWidget* owner);
 
 inline const QString ApplicationTitle = QStringLiteral("Kinora");
 

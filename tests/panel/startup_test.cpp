@@ -1,14 +1,20 @@
-// Start-up: the main panel opens in front of the graph, active, with the focus on its first control.
+// Start-up and stacking: the main panel opens in front of the graph, active, with the focus on its first
+// control, and its about box opens above it, also while it stays on top.
 #include <QApplication>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <QPushButton>
 #include <gtest/gtest.h>
 #include <vector>
 
+#include "about_box.h"
 #include "graph_window.h"
 #include "main_panel.h"
 #include "program.h"
 #include "radio_group.h"
+#include "panel_fixture.h"
 #include "scripted_dialogs.h"
 
 namespace kinora::test {
@@ -41,6 +47,23 @@ TEST(StartupTest, ThePanelOpensInFrontOfTheGraphWithTheFocus)
     EXPECT_EQ(QApplication::activeWindow(), &program.Form1());
     EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(program.Form1().RadioGroup1()->Item(0)));
     EXPECT_TRUE(program.Form2().isVisible());
+}
+
+TEST_F(PanelTest, TheAboutBoxOpensAboveThePanelAlsoWhileItStaysOnTop)
+{
+    TAboutBox& about = program.AboutBox();
+    for (bool onTop : {false, true}) {
+        if (onTop)
+            Click(panel.CheckBox2());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+        QWindow* transientParent = nullptr;
+        QTimer::singleShot(0, &about, [&] {
+            transientParent = about.windowHandle()->transientParent();
+            about.Button1()->click();
+        });
+        ClickButton(7);
+        EXPECT_EQ(transientParent, panel.windowHandle()) << onTop;
+    }
 }
 
 }  // namespace
