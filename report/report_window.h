@@ -1,14 +1,13 @@
 #pragma once
 // The report window: a small text editor holding the report, which it saves, appends, prints.
 
-#include <QByteArray>
 #include <QFont>
-#include <QList>
 #include <QString>
 #include <QWidget>
 #include <memory>
 
 #include "report.h"
+#include "report_file.h"  // the files the window saves and adds to
 
 class QPlainTextEdit;
 class QPrinter;
@@ -70,12 +69,5 @@ private:
 
 // The first line of a report: the local short date, a blank and the long time (no time at midnight).
 QString ReportDateLine(const QDateTime& now);
-
-// The report text as a file holds it: every line break CR LF, in the locale's encoding.
-QByteArray ReportFileBytes(const QString& text);
-
-// The lines of a text file's content: CR LF, a lone CR and a lone LF each end a line, a break at the very
-// end adds no empty line, an empty content has no lines. Bytes, so that any encoding passes unchanged.
-QList<QByteArray> SplitFileLines(const QByteArray& content);
 
 }  // namespace kinora
