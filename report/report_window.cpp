@@ -16,7 +16,6 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QVBoxLayout>
-#include <stdexcept>
 
 #include "dialogs.h"
 #include "fault.h"
@@ -58,7 +57,7 @@ QStringList TextLines(const QString& text)
 [[noreturn]] void ThrowPrintFailure(const QPrinter& printer)
 {
     const QString target = printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
-    throw std::runtime_error(QStringLiteral("Cannot print to %1").arg(target).toStdString());
+    throw Fault(FaultKind::CannotPrint, target.toStdString());
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "fault.h"
 #include "report_window.h"
 #include "scripted_dialogs.h"
 #include "write_forbidden_folder.h"
@@ -457,6 +458,19 @@ TEST_F(ReportWindowTest, HidingAndClosingKeepEverything)
     EXPECT_EQ(form.Memo1()->font(), font);
     EXPECT_EQ(form.SavedFileName(), PathOf(QStringLiteral("r1.txt")));
     EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(ReportWindowTest, APrintFailureIsAFaultNamingThePrinter)
+{
+    const QString pdf = PathOf(QStringLiteral("no such folder/report.pdf"));
+    dialogs.printAnswers.push_back({true, pdf});
+    try {
+        form.Button5Click();
+        ADD_FAILURE() << "printing into a missing folder succeeded";
+    } catch (const Fault& fault) {
+        EXPECT_EQ(fault.kind(), FaultKind::CannotPrint);
+        EXPECT_EQ(QString::fromStdString(fault.message()), QStringLiteral("Cannot print to ") + pdf);
+    }
 }
 
 TEST(ReportDateLineTest, ShortDateBlankLongTimeAndNoTimeAtMidnight)
