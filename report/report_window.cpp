@@ -136,6 +136,16 @@ void TForm4::ShowReport()
     activateWindow();
 }
 
+void TForm4::ShowNewReport(ModelKind model, const QString& doseText, const QString& mrtStartText,
+                           const KinoraState& state, const QDateTime& now)
+{
+    Clear();
+    const ReportInput input{model, ReportDateLine(now).toStdString(), doseText.toStdString(),
+                            mrtStartText.toStdString()};
+    ComposeReport(input, state, *this);
+    ShowReport();
+}
+
 // "Font...": the report takes the font confirmed in the dialog, and the dialog keeps it for next time.
 void TForm4::Button1Click()
 {

@@ -1,6 +1,7 @@
 #pragma once
 // The report window: a small text editor holding the report, which it saves, appends, prints.
 
+#include <QDateTime>
 #include <QFont>
 #include <QString>
 #include <QWidget>
@@ -23,7 +24,13 @@ public:
     explicit TForm4(Dialogs& dialogs, QWidget* parent = nullptr);
     ~TForm4() override;
 
-    // What the report command needs: clear the text, append one line, show the window.
+    // The report command: the text becomes a new report of `state` for `model`, dated `now`, with the dose
+    // and MRT start texts as typed on the panel, and the window comes to the front. A failure throws and
+    // leaves the lines written before it; the window is then not shown by this command.
+    void ShowNewReport(ModelKind model, const QString& doseText, const QString& mrtStartText,
+                       const KinoraState& state, const QDateTime& now = QDateTime::currentDateTime());
+
+    // The steps of a report: clear the text, append one line, show the window.
     void Clear();
     void AppendLine(std::string_view line) override;
     void ShowReport();
