@@ -16,6 +16,7 @@ std::string FaultMessage(FaultKind kind, std::string_view subject)
     case FaultKind::NotAFloat: return "'" + s + "' is not a valid floating point value";
     case FaultKind::CannotCreateFile: return "Cannot create file " + s;
     case FaultKind::CannotOpenFile: return "Cannot open file " + s;
+    case FaultKind::CannotPrint: return "Cannot print to " + s;
     }
     return "Invalid floating point operation";
 }

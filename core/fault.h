@@ -1,6 +1,6 @@
 #pragma once
-// The one failure type of the program: every failed computation, conversion or file operation throws a
-// Fault carrying the words the user sees in the error box.
+// The one failure type of the program: every failed computation, conversion, file operation or print job
+// throws a Fault carrying the words the user sees in the error box.
 
 #include <stdexcept>
 #include <string>
@@ -17,6 +17,7 @@ enum class FaultKind {
     NotAFloat,         // "'%s' is not a valid floating point value"
     CannotCreateFile,  // "Cannot create file %s"
     CannotOpenFile,    // "Cannot open file %s"
+    CannotPrint,       // "Cannot print to %s"
 };
 
 class Fault : public std::runtime_error {

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDateTime>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -492,16 +491,13 @@ void TForm1::Button2Click()
 
 // ---- The report ---------------------------------------------------------------------------------
 
+// "Отчет...": the report window writes the report of the selected model over the current fit and shows it.
 void TForm1::Button4Click()
 {
     const std::optional<ModelKind> model = SelectedModel();
     if (!model || !windows_.report)
         return;
-    windows_.report->Clear();
-    const ReportInput input{*model, ReportDateLine(QDateTime::currentDateTime()).toStdString(),
-                            Edit(22)->text().toStdString(), Edit(33)->text().toStdString()};
-    ComposeReport(input, state_, *windows_.report);
-    windows_.report->ShowReport();
+    windows_.report->ShowNewReport(*model, Edit(22)->text(), Edit(33)->text(), state_);
 }
 
 // ---- Row insertion and deletion -----------------------------------------------------------------

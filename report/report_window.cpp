@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -13,25 +12,18 @@
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
-#include <QStringEncoder>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QVBoxLayout>
-#include <stdexcept>
 
 #include "dialogs.h"
 #include "fault.h"
+#include "report_file.h"
 
 namespace kinora {
 
 namespace {
-
-[[noreturn]] void ThrowFileFault(FaultKind kind, const QString& path)
-{
-    throw Fault(kind, path.toStdString());
-}
 
 // The report's face: "Courier New" of the desktop it was made for, 10 points.
 QFont ReportFont()
@@ -53,51 +45,6 @@ QFont FirstFontDialogFont()
     return font;
 }
 
-// A device, a pipe or a socket: no report file can stand there. A temporary file moved into a device's
-// place would destroy the device (/dev/full would become a plain file and the write would look saved),
-// and reading one may never end (a full device reads as endless zeros, a pipe waits for a writer).
-bool IsSpecialFile(const QFileInfo& info) { return info.exists() && !info.isFile() && !info.isDir(); }
-
-// A file with every write bit cleared is the user's "do not change this". It is kept also from a user the
-// system would let write it (root), since moving a new file into its place needs no right to the old one.
-bool IsReadOnlyFile(const QFileInfo& info)
-{
-    const QFileDevice::Permissions anyWrite =
-        QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
-    return info.isFile() && (!info.isWritable() || !(info.permissions() & anyWrite));
-}
-
-// Replaces the file at `path` with `bytes` as a whole: the new content goes to a temporary file beside
-// it, which then takes the old file's place, so a failed write leaves the earlier file as it was.
-void ReplaceFile(const QString& path, const QByteArray& bytes)
-{
-    const QFileInfo target(path);
-    if (IsSpecialFile(target) || IsReadOnlyFile(target))
-        ThrowFileFault(FaultKind::CannotCreateFile, path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        ThrowFileFault(FaultKind::CannotCreateFile, path);
-    // The flush is checked on its own: a short write while flushing (a full disk) does not make commit()
-    // fail, and the truncated temporary file would take the old file's place.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        file.cancelWriting();
-        ThrowFileFault(FaultKind::CannotCreateFile, path);
-    }
-    if (!file.commit())
-        ThrowFileFault(FaultKind::CannotCreateFile, path);
-}
-
-QByteArray ReadFileBytes(const QString& path)
-{
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
-        ThrowFileFault(FaultKind::CannotOpenFile, path);
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        ThrowFileFault(FaultKind::CannotOpenFile, path);
-    return bytes;
-}
-
 // The lines of the text as the memo shows them; the break after the last line opens no line of its own.
 QStringList TextLines(const QString& text)
 {
@@ -110,7 +57,7 @@ QStringList TextLines(const QString& text)
 [[noreturn]] void ThrowPrintFailure(const QPrinter& printer)
 {
     const QString target = printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
-    throw std::runtime_error(QStringLiteral("Cannot print to %1").arg(target).toStdString());
+    throw Fault(FaultKind::CannotPrint, target.toStdString());
 }
 
 }  // namespace
@@ -189,6 +136,16 @@ void TForm4::ShowReport()
     activateWindow();
 }
 
+void TForm4::ShowNewReport(ModelKind model, const QString& doseText, const QString& mrtStartText,
+                           const KinoraState& state, const QDateTime& now)
+{
+    Clear();
+    const ReportInput input{model, ReportDateLine(now).toStdString(), doseText.toStdString(),
+                            mrtStartText.toStdString()};
+    ComposeReport(input, state, *this);
+    ShowReport();
+}
+
 // "Font...": the report takes the font confirmed in the dialog, and the dialog keeps it for next time.
 void TForm4::Button1Click()
 {
@@ -208,7 +165,7 @@ void TForm4::Button2Click()
 {
     if (const auto path = dialogs_.GetSaveFileName(this, QStringLiteral("Save Text File"), savedFileName_)) {
         savedFileName_ = *path;
-        ReplaceFile(savedFileName_, ReportFileBytes(memo1_->toPlainText()));
+        SaveReportFile(savedFileName_, memo1_->toPlainText());
         setWindowTitle(QStringLiteral("Report -") + QFileInfo(savedFileName_).fileName());
     }
     button3_->setEnabled(true);
@@ -217,17 +174,7 @@ void TForm4::Button2Click()
 // "Add To Saved File": the saved file becomes its earlier lines followed by the report. The combined
 // content is built aside, so the report in the window is never touched, whatever fails. The earlier
 // lines keep their bytes: a file written in another encoding is not mangled by a round trip.
-void TForm4::Button3Click()
-{
-    // A device cannot take the rewritten file, and it is not read first: that might never end.
-    if (IsSpecialFile(QFileInfo(savedFileName_)))
-        ThrowFileFault(FaultKind::CannotCreateFile, savedFileName_);
-    QByteArray combined;
-    for (const QByteArray& line : SplitFileLines(ReadFileBytes(savedFileName_)))
-        combined += line + "\r\n";
-    combined += ReportFileBytes(memo1_->toPlainText());
-    ReplaceFile(savedFileName_, combined);
-}
+void TForm4::Button3Click() { AddToReportFile(savedFileName_, memo1_->toPlainText()); }
 
 // "Print...": one printed line for each line of the report, in the report's font, from the top of
 // each page down. The date line is printed too: a printout should say when it was made.
@@ -281,32 +228,6 @@ QString ReportDateLine(const QDateTime& now)
     if (now.time() != QTime(0, 0))
         line += QLatin1Char(' ') + locale.toString(now.time(), QLocale::LongFormat);
     return line;
-}
-
-QByteArray ReportFileBytes(const QString& text)
-{
-    QString withBreaks = text;
-    withBreaks.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    QStringEncoder encode(QStringConverter::System);
-    return encode(withBreaks);
-}
-
-QList<QByteArray> SplitFileLines(const QByteArray& content)
-{
-    QList<QByteArray> lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < content.size(); ++i) {
-        const char c = content[i];
-        if (c != '\r' && c != '\n')
-            continue;
-        lines << content.mid(start, i - start);
-        if (c == '\r' && i + 1 < content.size() && content[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < content.size())
-        lines << content.mid(start);
-    return lines;
 }
 
 }  // namespace kinora

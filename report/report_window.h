@@ -1,14 +1,14 @@
 #pragma once
 // The report window: a small text editor holding the report, which it saves, appends, prints.
 
-#include <QByteArray>
+#include <QDateTime>
 #include <QFont>
-#include <QList>
 #include <QString>
 #include <QWidget>
 #include <memory>
 
 #include "report.h"
+#include "report_file.h"  // the files the window saves and adds to
 
 class QPlainTextEdit;
 class QPrinter;
@@ -24,7 +24,13 @@ public:
     explicit TForm4(Dialogs& dialogs, QWidget* parent = nullptr);
     ~TForm4() override;
 
-    // What the report command needs: clear the text, append one line, show the window.
+    // The report command: the text becomes a new report of `state` for `model`, dated `now`, with the dose
+    // and MRT start texts as typed on the panel, and the window comes to the front. A failure throws and
+    // leaves the lines written before it; the window is then not shown by this command.
+    void ShowNewReport(ModelKind model, const QString& doseText, const QString& mrtStartText,
+                       const KinoraState& state, const QDateTime& now = QDateTime::currentDateTime());
+
+    // The steps of a report: clear the text, append one line, show the window.
     void Clear();
     void AppendLine(std::string_view line) override;
     void ShowReport();
@@ -70,12 +76,5 @@ private:
 
 // The first line of a report: the local short date, a blank and the long time (no time at midnight).
 QString ReportDateLine(const QDateTime& now);
-
-// The report text as a file holds it: every line break CR LF, in the locale's encoding.
-QByteArray ReportFileBytes(const QString& text);
-
-// The lines of a text file's content: CR LF, a lone CR and a lone LF each end a line, a break at the very
-// end adds no empty line, an empty content has no lines. Bytes, so that any encoding passes unchanged.
-QList<QByteArray> SplitFileLines(const QByteArray& content);
 
 }  // namespace kinora

@@ -66,6 +66,7 @@ inline const char* KindName(FaultKind kind)
     case FaultKind::NotAFloat: return "NotAFloat";
     case FaultKind::CannotCreateFile: return "CannotCreateFile";
     case FaultKind::CannotOpenFile: return "CannotOpenFile";
+    case FaultKind::CannotPrint: return "CannotPrint";
     }
     return "?";
 }

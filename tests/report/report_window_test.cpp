@@ -20,6 +20,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "fault.h"
 #include "report_window.h"
 #include "scripted_dialogs.h"
 #include "write_forbidden_folder.h"
@@ -457,6 +458,69 @@ TEST_F(ReportWindowTest, HidingAndClosingKeepEverything)
     EXPECT_EQ(form.Memo1()->font(), font);
     EXPECT_EQ(form.SavedFileName(), PathOf(QStringLiteral("r1.txt")));
     EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// The lines ComposeReport gives for the same inputs, each followed by its break, as the window shows them.
+QString ComposedText(const ReportInput& input, const KinoraState& state)
+{
+    struct Lines final : ReportLineSink {
+        void AppendLine(std::string_view line) override
+        {
+            text += QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())) + QLatin1Char('\n');
+        }
+        QString text;
+    } lines;
+    ComposeReport(input, state, lines);
+    return lines.text;
+}
+
+TEST_F(ReportWindowTest, ANewReportReplacesTheTextNotesIncludedAndShowsTheWindow)
+{
+    const QDateTime now(QDate(2024, 2, 1), QTime(10, 20, 30));
+    KinoraState state = FittedState();
+    state.params.ParamK = 0.05;
+    form.Memo1()->setPlainText(QStringLiteral("an earlier report\nwith a note"));
+    form.ShowNewReport(ModelKind::TwoCompartmentAbsorption, QStringLiteral(" 2500"), QStringLiteral("360"), state, now);
+    const ReportInput input{ModelKind::TwoCompartmentAbsorption, ReportDateLine(now).toStdString(), " 2500", "360"};
+    EXPECT_EQ(Text(), ComposedText(input, state));
+    EXPECT_TRUE(Text().contains(QStringLiteral("\nDoza       2500 mkg\n")));
+    EXPECT_TRUE(Text().contains(QStringLiteral("\nMRT (360-Infinity)")));
+    EXPECT_TRUE(form.isVisible());
+    form.hide();
+}
+
+TEST_F(ReportWindowTest, AFailedReportKeepsItsFirstLinesAndDoesNotShowTheWindow)
+{
+    const QDateTime midnight(QDate(2024, 2, 1), QTime(0, 0));
+    for (const bool shownBefore : {false, true}) {
+        SCOPED_TRACE(shownBefore ? "window shown before" : "window hidden before");
+        ComposeFor(ModelKind::OneCompartment);
+        form.setVisible(shownBefore);
+        try {
+            form.ShowNewReport(ModelKind::OneCompartment, QStringLiteral("100000.5"), QStringLiteral("480"),
+                               FittedState(), midnight);
+            ADD_FAILURE() << "a fractional dose made a report";
+        } catch (const Fault& fault) {
+            EXPECT_EQ(fault.kind(), FaultKind::NotAnInteger);
+            EXPECT_EQ(fault.message(), "'100000.5' is not a valid integer value");
+        }
+        EXPECT_EQ(Text(), ReportDateLine(midnight) + QStringLiteral("\n\n"));
+        EXPECT_EQ(form.isVisible(), shownBefore);
+    }
+    form.hide();
+}
+
+TEST_F(ReportWindowTest, APrintFailureIsAFaultNamingThePrinter)
+{
+    const QString pdf = PathOf(QStringLiteral("no such folder/report.pdf"));
+    dialogs.printAnswers.push_back({true, pdf});
+    try {
+        form.Button5Click();
+        ADD_FAILURE() << "printing into a missing folder succeeded";
+    } catch (const Fault& fault) {
+        EXPECT_EQ(fault.kind(), FaultKind::CannotPrint);
+        EXPECT_EQ(QString::fromStdString(fault.message()), QStringLiteral("Cannot print to ") + pdf);
+    }
 }
 
 TEST(ReportDateLineTest, ShortDateBlankLongTimeAndNoTimeAtMidnight)
