@@ -27,6 +27,7 @@
 #include "search_events.h"
 #include "second_approximation.h"
 #include "spin_edit.h"
+#include "window_fonts.h"
 
 namespace kinora {
 
@@ -55,8 +56,6 @@ constexpr int StartStepItem = 3;
 
 const QString ExitQuestion = QStringLiteral("Вы убеждены?");
 const QString OneIsWeight = QStringLiteral("1");
-
-int Index(Parameter p) { return static_cast<int>(p); }
 
 bool UsesParameter(ModelKind model, Parameter p)
 {
@@ -91,19 +90,6 @@ std::optional<char32_t> TypedCharacter(const QKeyEvent& key)
 }
 
 bool IsDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
-
-// "Arial" at the given height; Liberation Sans has its metrics.
-QFont ArialFont(int pixels)
-{
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(pixels);
-    return font;
-}
-
-// "MS Sans Serif" at 11 pixels. The captions were fitted to its narrow letters, which the wide
-// default sans-serif faces would clip, so the panel takes a face of Arial's widths at the same height.
-QFont PanelFont() { return ArialFont(11); }
 
 }  // namespace
 
@@ -169,12 +155,66 @@ SpinEdit* TForm1::SpinEditor(int number) const { return spinEdits_.at(static_cas
 QLabel* TForm1::Label(int number) const { return labels_.at(static_cast<std::size_t>(number - 1)); }
 QLabel* TForm1::Image(int number) const { return images_.at(static_cast<std::size_t>(number - 1)); }
 
+// The panel's buttons, labels and single text fields as designed: number, caption, place and, for the
+// buttons, whether enabled at start and the handler of their click.
+struct TForm1::ButtonControl {
+    int number;
+    const char* caption;
+    QRect geometry;
+    bool enabled;
+    void (TForm1::*click)();
+};
+const std::array<TForm1::ButtonControl, 8> TForm1::ButtonControls = {{
+    {1, "1-е приближение", {268, 308, 95, 20}, false, &TForm1::Button1Click},
+    {2, "2-е приближение", {268, 332, 95, 20}, false, &TForm1::Button2Click},
+    {3, "Выход", {268, 428, 95, 20}, true, &TForm1::Button3Click},
+    {4, "Отчет...", {268, 356, 95, 20}, false, &TForm1::Button4Click},
+    {5, "Ins", {160, 64, 25, 25}, true, &TForm1::Button5Click},
+    {6, "Del", {160, 96, 25, 25}, true, &TForm1::Button6Click},
+    {7, "О программе...", {268, 404, 95, 20}, true, &TForm1::Button7Click},
+    {8, "Инструкции", {268, 380, 95, 20}, true, &TForm1::Button8Click},
+}};
+
+namespace {
+
+struct TextControl {
+    int number;
+    const char* text;
+    QRect geometry;
+};
+
+// Labels 1..5 stand beside the spin editors (ParameterLabels).
+constexpr std::array<TextControl, 7> LabelControls = {{
+    {11, "Top", {328, 24, 19, 13}},
+    {6, "Time, min", {192, 48, 45, 13}},
+    {7, "C,  mkg/ml", {248, 48, 51, 13}},
+    {10, "Weight", {320, 48, 34, 13}},
+    {9, "Доза, mkg", {172, 312, 53, 13}},
+    {12, "Время MRT, min", {172, 336, 82, 13}},
+    {8, "Ошибка x 100", {5, 432, 69, 13}},
+}};
+
+// Edit1..20 and Edit23..32 are the point table.
+constexpr std::array<TextControl, 3> EditControls = {{
+    {22, "100000", {100, 308, 65, 21}},
+    {33, "480", {100, 332, 65, 21}},
+    {21, "0", {92, 428, 105, 21}},
+}};
+
+const QString MrtHint = QStringLiteral("Пока что лишь для 2-хчастевой со всасыванием модели");
+
+QRect RowField(int column, int row) { return {192 + 56 * column, 64 + 24 * (row - 1), 57, 21}; }
+
+}  // namespace
+
 void TForm1::CreateControls()
 {
-    const auto newLabel = [this](int number, const QString& text, QRect geometry) {
+    // A caption wider in this face than designed keeps its place and grows to the right.
+    const auto newLabel = [this](int number, const QString& text, QRect geometry, const QFont& font) {
         auto* label = new QLabel(text, this);
-        label->setGeometry(geometry);
         label->setObjectName(QStringLiteral("Label%1").arg(number));
+        label->setFont(font);
+        PlaceLabel(label, geometry, rect());
         labels_[static_cast<std::size_t>(number - 1)] = label;
         return label;
     };
@@ -185,17 +225,9 @@ void TForm1::CreateControls()
         edits_[static_cast<std::size_t>(number - 1)] = edit;
         return edit;
     };
-    const auto newButton = [this](int number, const QString& caption, QRect geometry, bool enabled) {
-        auto* button = new QPushButton(caption, this);
-        button->setGeometry(geometry);
-        button->setObjectName(QStringLiteral("Button%1").arg(number));
-        button->setEnabled(enabled);
-        button->setAutoDefault(false);
-        buttons_[static_cast<std::size_t>(number - 1)] = button;
-        return button;
-    };
 
-    // The formula strip: one picture per model over a sunken frame.
+    // The formula strip: one picture per model over a sunken frame, the "Top" switch at its end. They
+    // overlap, so they are made in this order.
     bevel1_ = new QFrame(this);
     bevel1_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     bevel1_->setGeometry(0, 0, 369, 41);
@@ -210,7 +242,9 @@ void TForm1::CreateControls()
     checkBox2_ = new QCheckBox(this);
     checkBox2_->setObjectName(QStringLiteral("CheckBox2"));
     checkBox2_->setGeometry(328, 8, 17, 17);
-    newLabel(11, QStringLiteral("Top"), {328, 24, 19, 13});
+    for (const TextControl& label : LabelControls)
+        newLabel(label.number, QString::fromUtf8(label.text), label.geometry, font());
+    Label(12)->setToolTip(MrtHint);
 
     QStringList models, criteria;
     for (const char* caption : ModelCaptions)
@@ -230,9 +264,8 @@ void TForm1::CreateControls()
         spinEdits_[static_cast<std::size_t>(n - 1)] = spin;
 
         const ParameterLabel& text = ParameterLabels[static_cast<std::size_t>(n - 1)];
-        QLabel* label = newLabel(n, QString::fromUtf8(text.text), {90, 140 + 28 * (n - 1), text.width, 16});
-        label->setFont(ArialFont(13));
-        label->setEnabled(false);
+        newLabel(n, QString::fromUtf8(text.text), {90, 140 + 28 * (n - 1), text.width, 16}, ArialFont(13))
+            ->setEnabled(false);
     }
 
     checkBox1_ = new QCheckBox(QStringLiteral("Ручной режим"), this);
@@ -249,48 +282,34 @@ void TForm1::CreateControls()
     radioGroup2_->SetItemIndex(StartStepItem);
     radioGroup2_->setEnabled(false);
 
-    newButton(5, QStringLiteral("Ins"), {160, 64, 25, 25}, true);
-    newButton(6, QStringLiteral("Del"), {160, 96, 25, 25}, true);
-    newLabel(6, QStringLiteral("Time, min"), {192, 48, 45, 13});
-    newLabel(7, QStringLiteral("C,  mkg/ml"), {248, 48, 51, 13});
-    newLabel(10, QStringLiteral("Weight"), {320, 48, 34, 13});
-
-    for (int k = 1; k <= MaxPoints; ++k) {
-        const bool sample = k <= static_cast<int>(SampleTimes.size());
-        const int y = 64 + 24 * (k - 1);
-        PointRow& row = rows_[static_cast<std::size_t>(k - 1)];
-        row.time = newEdit(2 * k - 1, sample ? QString::fromUtf8(SampleTimes[k - 1]) : QString(), {192, y, 57, 21});
-        row.conc = newEdit(2 * k, sample ? QString::fromUtf8(SampleConcs[k - 1]) : QString(), {248, y, 57, 21});
-        row.weight = newEdit(22 + k, sample ? OneIsWeight : QString(), {304, y, 57, 21});
+    for (const ButtonControl& control : ButtonControls) {
+        auto* button = new QPushButton(QString::fromUtf8(control.caption), this);
+        button->setGeometry(control.geometry);
+        button->setObjectName(QStringLiteral("Button%1").arg(control.number));
+        button->setEnabled(control.enabled);
+        button->setAutoDefault(false);
+        buttons_[static_cast<std::size_t>(control.number - 1)] = button;
     }
 
-    newEdit(22, QStringLiteral("100000"), {100, 308, 65, 21});
-    newLabel(9, QStringLiteral("Доза, mkg"), {172, 312, 53, 13});
-    const QString mrtHint = QStringLiteral("Пока что лишь для 2-хчастевой со всасыванием модели");
-    newEdit(33, QStringLiteral("480"), {100, 332, 65, 21})->setToolTip(mrtHint);
-    newLabel(12, QStringLiteral("Время MRT, min"), {172, 336, 82, 13})->setToolTip(mrtHint);
+    // The fields of a row overlap by a pixel, so each row is made time, concentration, weight.
+    for (int k = 1; k <= MaxPoints; ++k) {
+        const bool sample = k <= static_cast<int>(SampleTimes.size());
+        PointRow& row = rows_[static_cast<std::size_t>(k - 1)];
+        row.time = newEdit(2 * k - 1, sample ? QString::fromUtf8(SampleTimes[k - 1]) : QString(), RowField(0, k));
+        row.conc = newEdit(2 * k, sample ? QString::fromUtf8(SampleConcs[k - 1]) : QString(), RowField(1, k));
+        row.weight = newEdit(22 + k, sample ? OneIsWeight : QString(), RowField(2, k));
+    }
+    for (const TextControl& edit : EditControls)
+        newEdit(edit.number, QString::fromUtf8(edit.text), edit.geometry);
+    Edit(33)->setToolTip(MrtHint);
+    Edit(21)->setReadOnly(true);
+    Edit(21)->setEnabled(false);
 
     radioGroup3_ = new RadioGroup(QStringLiteral("Критерий согласия"), criteria, this);
     radioGroup3_->setObjectName(QStringLiteral("RadioGroup3"));
     radioGroup3_->setGeometry(132, 360, 125, 61);
     radioGroup3_->SetItemIndex(static_cast<int>(FitCriterion::RelativeError));
     radioGroup3_->setEnabled(false);
-
-    newButton(1, QStringLiteral("1-е приближение"), {268, 308, 95, 20}, false);
-    newButton(2, QStringLiteral("2-е приближение"), {268, 332, 95, 20}, false);
-    newButton(4, QStringLiteral("Отчет..."), {268, 356, 95, 20}, false);
-    newButton(8, QStringLiteral("Инструкции"), {268, 380, 95, 20}, true);
-    newButton(7, QStringLiteral("О программе..."), {268, 404, 95, 20}, true);
-    newButton(3, QStringLiteral("Выход"), {268, 428, 95, 20}, true);
-
-    newLabel(8, QStringLiteral("Ошибка x 100"), {5, 432, 69, 13});
-    QLineEdit* error = newEdit(21, QStringLiteral("0"), {92, 428, 105, 21});
-    error->setReadOnly(true);
-    error->setEnabled(false);
-
-    // A caption wider in this face than designed keeps its place and grows to the right.
-    for (QLabel* label : labels_)
-        label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
 }
 
 void TForm1::SetTabOrder()
@@ -325,40 +344,16 @@ void TForm1::SetTabOrder()
 void TForm1::ConnectHandlers()
 {
     // Every entry point from Qt runs its handler guarded: a failure ends the handler in the error box.
-    const auto guarded = [this](auto handler) {
-        return [this, handler](auto&&...) { RunGuarded(dialogs_, this, [&] { (this->*handler)(); }); };
-    };
-    connect(Button(1), &QPushButton::clicked, this, guarded(&TForm1::Button1Click));
-    connect(Button(2), &QPushButton::clicked, this, guarded(&TForm1::Button2Click));
-    connect(Button(3), &QPushButton::clicked, this, guarded(&TForm1::Button3Click));
-    connect(Button(4), &QPushButton::clicked, this, guarded(&TForm1::Button4Click));
-    connect(Button(5), &QPushButton::clicked, this, guarded(&TForm1::Button5Click));
-    connect(Button(6), &QPushButton::clicked, this, guarded(&TForm1::Button6Click));
-    connect(Button(7), &QPushButton::clicked, this, guarded(&TForm1::Button7Click));
-    connect(Button(8), &QPushButton::clicked, this, guarded(&TForm1::Button8Click));
-    connect(checkBox1_, &QCheckBox::clicked, this, guarded(&TForm1::CheckBox1Click));
-    connect(checkBox2_, &QCheckBox::clicked, this, guarded(&TForm1::CheckBox2Click));
-    connect(radioGroup2_, &RadioGroup::Click, this, guarded(&TForm1::RadioGroup2Click));
-    connect(radioGroup1_, &RadioGroup::Click, this,
-            [this](int previous) { RunGuarded(dialogs_, this, [&] { RadioGroup1Click(previous); }); });
-    connect(radioGroup3_, &RadioGroup::Click, this,
-            [this](int previous) { RunGuarded(dialogs_, this, [&] { RadioGroup3Click(previous); }); });
-
-    for (const ParameterDisplay& display : ParameterDisplays) {
-        SpinEdit* spin = SpinEditor(display.spinEditor);
-        const Parameter parameter = display.parameter;
-        connect(spin, &SpinEdit::Stepped, this, [this, spin, parameter] {
-            RunGuarded(dialogs_, this, [&] {
-                try {
-                    SpinEditChange(parameter);
-                } catch (...) {
-                    // A held arrow stops repeating before the error box opens over it.
-                    spin->StopRepeat();
-                    throw;
-                }
-            });
-        });
-    }
+    for (const ButtonControl& control : ButtonControls)
+        connect(Button(control.number), &QPushButton::clicked, this, GuardedSlot(dialogs_, this, control.click));
+    connect(checkBox1_, &QCheckBox::clicked, this, GuardedSlot(dialogs_, this, &TForm1::CheckBox1Click));
+    connect(checkBox2_, &QCheckBox::clicked, this, GuardedSlot(dialogs_, this, &TForm1::CheckBox2Click));
+    connect(radioGroup1_, &RadioGroup::Click, this, GuardedSlot(dialogs_, this, &TForm1::RadioGroup1Click));
+    connect(radioGroup2_, &RadioGroup::Click, this, GuardedSlot(dialogs_, this, &TForm1::RadioGroup2Click));
+    connect(radioGroup3_, &RadioGroup::Click, this, GuardedSlot(dialogs_, this, &TForm1::RadioGroup3Click));
+    for (const ParameterDisplay& display : ParameterDisplays)
+        connect(EditorOf(display.parameter), &SpinEdit::Stepped, this,
+                [stepped = GuardedSlot(dialogs_, this, &TForm1::SpinEditStepped), p = display.parameter] { stepped(p); });
 
     for (int n = 1; n <= 33; ++n)
         if (KindOf(Edit(n)) != FieldKind::Other)
@@ -419,9 +414,7 @@ void TForm1::Button1Click()
 
     Experiment& experiment = state_.experiment;
     if (ReadPointTable(TableTexts(), decimalSeparator_, experiment) == ReadOutcome::RowsIncomplete) {
-        ShowInformation(dialogs_, this, QString::fromUtf8(RowsIncompleteMessage));
-        Button(2)->setEnabled(false);
-        Button(4)->setEnabled(false);
+        ReportRowsIncomplete();
     } else if (const std::optional<ModelKind> model = SelectedModel()) {
         if (const auto advice = CheckShape(*model, experiment)) {
             ShowInformation(dialogs_, this, QString::fromUtf8(AdviceMessage(*advice)));
@@ -430,8 +423,7 @@ void TForm1::Button1Click()
             for (Parameter p : EstimatedParameters(*model))
                 PublishParameter(p);
             state_.CurveModel = *model;
-            Button(2)->setEnabled(true);
-            Button(4)->setEnabled(true);
+            EnableFitCommands(true);
             radioGroup3_->setEnabled(true);
         }
     }
@@ -444,17 +436,17 @@ void TForm1::Button2Click()
 {
     if (RefusedDuringSearch())
         return;
-    for (const PointRow& row : rows_)
-        if (row.weight->text().isEmpty())
-            row.weight->setText(OneIsWeight);
+    // An empty weight counts as 1, and the field says so.
+    PointTableText table = TableTexts();
+    if (FillEmptyWeights(table))
+        for (std::size_t i = 0; i < rows_.size(); ++i)
+            if (rows_[i].weight->text().isEmpty())
+                rows_[i].weight->setText(QString::fromStdString(table[i].weight));
 
-    const PointTableText table = TableTexts();
     Experiment& experiment = state_.experiment;
     experiment.PointCount = CountPointRows(table);
     if (!FirstRowsFilled(table)) {
-        ShowInformation(dialogs_, this, QString::fromUtf8(RowsIncompleteMessage));
-        Button(2)->setEnabled(false);
-        Button(4)->setEnabled(false);
+        ReportRowsIncomplete();
         return;
     }
     ReadPointWeights(table, decimalSeparator_, experiment);
@@ -471,7 +463,7 @@ void TForm1::Button2Click()
     {
         const SearchScope scope(*this, pump, *model != ModelKind::OneCompartment);
         for (Parameter p : SearchedParameters(*model))
-            input.start[p] = TakenValue(SpinEditor(Index(p) + 1)->Text().toStdString(), p);
+            input.start[p] = TakenValue(EditorOf(p)->Text().toStdString(), p);
         input.startError = (Real(ParseReal(Edit(21)->text().toStdString(), decimalSeparator_)) / 100.0).value();
         result = RunSearch(input, std::ref(pump));
     }
@@ -479,12 +471,7 @@ void TForm1::Button2Click()
         return;  // the program is ending
     OrderPhases(*model, result.values);
 
-    ParameterSet& params = state_.params;
-    params.ParamA = result.values.ParamA;
-    params.ParamAlpha = result.values.ParamAlpha;
-    params.ParamBeta = result.values.ParamBeta;
-    params.ParamB = result.values.ParamB;
-    params.ParamK = result.values.ParamK;
+    state_.params = result.values;  // the model's parameters; every other one is 0
     for (Parameter p : AllParameters)
         PublishParameter(p);
 }
@@ -576,16 +563,15 @@ void TForm1::RadioGroup1Click(int previous)
         return;
     checkBox1_->setEnabled(true);
     Button(1)->setEnabled(!checkBox1_->isChecked());
-    Button(2)->setEnabled(false);
-    Button(4)->setEnabled(false);
+    EnableFitCommands(false);
     Edit(21)->setEnabled(true);
     radioGroup3_->setEnabled(false);
     for (int m = 0; m < ModelKindCount; ++m)
         images_[static_cast<std::size_t>(m)]->setVisible(m == static_cast<int>(*model));
     for (Parameter p : AllParameters) {
         const bool used = UsesParameter(*model, p);
-        spinEdits_[static_cast<std::size_t>(Index(p))]->setEnabled(used);
-        labels_[static_cast<std::size_t>(Index(p))]->setEnabled(used);
+        EditorOf(p)->setEnabled(used);
+        Label(ParameterDisplays[static_cast<std::size_t>(p)].spinEditor)->setEnabled(used);
     }
 }
 
@@ -600,10 +586,8 @@ bool TForm1::EditKeyPress(FieldKind field, char32_t character)
     if (!accepted)
         dialogs_.Beep();
     // Any change to the points or the MRT time outdates the fit and its report.
-    if (field != FieldKind::Weight) {
-        Button(2)->setEnabled(false);
-        Button(4)->setEnabled(false);
-    }
+    if (field != FieldKind::Weight)
+        EnableFitCommands(false);
     return accepted;
 }
 
@@ -613,7 +597,7 @@ void TForm1::CheckBox1Click()
 {
     const bool manual = checkBox1_->isChecked();
     for (SpinEdit* spin : spinEdits_)
-        spin->SetReadOnly(!manual);
+        spin->SetArrowsLocked(!manual);
     Button(1)->setEnabled(!manual);
     Button(2)->setEnabled(!manual);
     radioGroup2_->setEnabled(manual);
@@ -635,8 +619,19 @@ void TForm1::SpinEditChange(Parameter parameter)
 {
     TakeParameter(parameter);
     Button(4)->setEnabled(true);
-    ComputeError();
+    ShowFitError();
     RedrawGraph();
+}
+
+void TForm1::SpinEditStepped(Parameter parameter)
+{
+    try {
+        SpinEditChange(parameter);
+    } catch (...) {
+        // A held arrow stops repeating before the error box opens over it.
+        EditorOf(parameter)->StopRepeat();
+        throw;
+    }
 }
 
 void TForm1::RadioGroup3Click(int previous)
@@ -647,24 +642,25 @@ void TForm1::RadioGroup3Click(int previous)
     }
     for (Parameter p : AllParameters)
         TakeParameter(p);
-    ComputeError();
+    ShowFitError();
 }
 
 // ---- The parameter chain ------------------------------------------------------------------------
 
 void TForm1::TakeParameter(Parameter parameter)
 {
-    state_.params[parameter] = TakenValue(SpinEditor(Index(parameter) + 1)->Text().toStdString(), parameter);
+    state_.params[parameter] = TakenValue(EditorOf(parameter)->Text().toStdString(), parameter);
 }
 
 // The editor shows the parameter, rounded; when its text changes, its change handler runs at once.
 void TForm1::PublishParameter(Parameter parameter)
 {
-    if (SpinEditor(Index(parameter) + 1)->SetValueQuietly(PublishedValue(state_.params[parameter], parameter)))
+    if (EditorOf(parameter)->SetValueQuietly(PublishedValue(state_.params[parameter], parameter)))
         SpinEditChange(parameter);
 }
 
-void TForm1::ComputeError()
+// The unweighted error of the fit, x 100, in Edit21; the running value shows after every point.
+void TForm1::ShowFitError()
 {
     const std::optional<ModelKind> model = SelectedModel();
     if (!model)
@@ -678,6 +674,24 @@ void TForm1::RedrawGraph()
 {
     if (windows_.graph)
         windows_.graph->PaintBox1Paint();
+}
+
+// The second approximation and the report need a fit of the points as they stand.
+void TForm1::EnableFitCommands(bool enabled)
+{
+    Button(2)->setEnabled(enabled);
+    Button(4)->setEnabled(enabled);
+}
+
+void TForm1::ReportRowsIncomplete()
+{
+    ShowInformation(dialogs_, this, QString::fromUtf8(RowsIncompleteMessage));
+    EnableFitCommands(false);
+}
+
+SpinEdit* TForm1::EditorOf(Parameter parameter) const
+{
+    return SpinEditor(ParameterDisplays[static_cast<std::size_t>(parameter)].spinEditor);
 }
 
 // ---- Helpers ------------------------------------------------------------------------------------

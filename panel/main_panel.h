@@ -1,6 +1,19 @@
 #pragma once
 // The main panel: the point table, the model choice, the commands and the spin editors of the
 // parameters. It owns the one experiment and parameter set of the program.
+//
+// The windows and controls keep the program's own fixed names:
+//   TForm1 this panel        TForm2 the graph          TForm3 the progress window of the search
+//   TForm4 the report        TForm5 the instructions   TAboutBox the about box
+//   Button1 "1-е приближение", the first approximation    Button2 "2-е приближение", the search
+//   Button3 "Выход", exit        Button4 "Отчет...", the report    Button5 "Ins", Button6 "Del"
+//   Button7 "О программе...", the about box                Button8 "Инструкции", the instructions
+//   Edit1..Edit20  the point table: time (odd) and concentration (even) of rows 1..10
+//   Edit21 the error x 100 (read-only)   Edit22 the dose, mkg   Edit23..Edit32 the weights of rows 1..10
+//   Edit33 the start time of the partial MRT, min
+//   SpinEdit1..5 A, alpha, B, beta, kappa, scaled as Label1..5 beside them say
+//   RadioGroup1 the model   RadioGroup2 the manual step   RadioGroup3 the fit criterion
+//   CheckBox1 "Ручной режим", manual mode   CheckBox2 "Top", stay on top   Image1..4 the formulas
 
 #include <QWidget>
 #include <array>
@@ -87,6 +100,8 @@ private:
     };
     enum class FieldKind { Point, Weight, MrtTime, Other };
     class SearchScope;
+    struct ButtonControl;
+    static const std::array<ButtonControl, 8> ButtonControls;
 
     void CreateControls();
     void SetTabOrder();
@@ -109,14 +124,18 @@ private:
     void CheckBox1Click();
     void CheckBox2Click();
     void SpinEditChange(Parameter parameter);  // SpinEdit1Change .. SpinEdit5Change
+    void SpinEditStepped(Parameter parameter);  // the user's step: the change, and no repeat after a failure
     bool EditKeyPress(FieldKind field, char32_t character);  // false discards the character
     void EditDblClick(int row);  // Edit1DblClick .. Edit17DblClick, rows 1..9
 
     // What the handlers share.
     void TakeParameter(Parameter parameter);
     void PublishParameter(Parameter parameter);
-    void ComputeError();
+    void ShowFitError();
     void RedrawGraph();
+    void EnableFitCommands(bool enabled);
+    void ReportRowsIncomplete();
+    SpinEdit* EditorOf(Parameter parameter) const;
     void ApplyIncrements();
     void LockPointTable(bool locked);
     bool RefusedDuringSearch();

@@ -68,7 +68,7 @@ void SpinEdit::StopRepeat()
 
 void SpinEdit::stepBy(int steps)
 {
-    if (readOnly_) {
+    if (arrowsLocked_) {
         dialogs_.Beep();
         return;
     }

@@ -24,9 +24,10 @@ public:
     std::int32_t Increment() const { return increment_; }
     void SetIncrement(std::int32_t increment) { increment_ = increment; }
 
-    // A read-only editor answers its arrows with the beep and keeps its value.
-    bool IsReadOnly() const { return readOnly_; }
-    void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
+    // Outside manual mode the arrows are locked: they answer with the beep and keep the value. (Qt's
+    // own read-only flag would silence them.)
+    bool ArrowsLocked() const { return arrowsLocked_; }
+    void SetArrowsLocked(bool locked) { arrowsLocked_ = locked; }
 
     // Ends the repetition of a held arrow, as if it had been released.
     void StopRepeat();
@@ -48,7 +49,7 @@ private:
     Dialogs& dialogs_;
     std::int32_t value_ = 0;
     std::int32_t increment_ = 0;
-    bool readOnly_ = false;
+    bool arrowsLocked_ = false;
 };
 
 }  // namespace kinora

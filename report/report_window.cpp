@@ -98,11 +98,11 @@ TForm4::TForm4(Dialogs& dialogs, QWidget* parent)
 
     button3_->setEnabled(false);
 
-    connect(button2_, &QPushButton::clicked, this, [this] { Guarded(&TForm4::Button2Click); });
-    connect(button3_, &QPushButton::clicked, this, [this] { Guarded(&TForm4::Button3Click); });
-    connect(button1_, &QPushButton::clicked, this, [this] { Guarded(&TForm4::Button1Click); });
-    connect(button5_, &QPushButton::clicked, this, [this] { Guarded(&TForm4::Button5Click); });
-    connect(button4_, &QPushButton::clicked, this, [this] { Guarded(&TForm4::Button4Click); });
+    connect(button2_, &QPushButton::clicked, this, GuardedSlot(dialogs_, this, &TForm4::Button2Click));
+    connect(button3_, &QPushButton::clicked, this, GuardedSlot(dialogs_, this, &TForm4::Button3Click));
+    connect(button1_, &QPushButton::clicked, this, GuardedSlot(dialogs_, this, &TForm4::Button1Click));
+    connect(button5_, &QPushButton::clicked, this, GuardedSlot(dialogs_, this, &TForm4::Button5Click));
+    connect(button4_, &QPushButton::clicked, this, GuardedSlot(dialogs_, this, &TForm4::Button4Click));
 
     resize(583, 367);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -113,11 +113,6 @@ TForm4::TForm4(Dialogs& dialogs, QWidget* parent)
 }
 
 TForm4::~TForm4() = default;
-
-void TForm4::Guarded(void (TForm4::*handler)())
-{
-    RunGuarded(dialogs_, this, [this, handler] { (this->*handler)(); });
-}
 
 void TForm4::Clear() { memo1_->clear(); }
 

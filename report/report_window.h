@@ -60,8 +60,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void Guarded(void (TForm4::*handler)());
-
     Dialogs& dialogs_;
     QPushButton* button2_;
     QPushButton* button3_;

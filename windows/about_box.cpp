@@ -97,11 +97,11 @@ TAboutBox::TAboutBox(Dialogs& dialogs, QWidget* parent) : QDialog(parent, AboutF
     AddLabel(panel1, QStringLiteral("Версия 1.03"), QRect(144, 48, 61, 13));
     AddLabel(panel1, QStringLiteral("© Команда Kinora, 1998-2025"), QRect(52, 76, 221, 18), true);
 
-    label4_ = new ClickableLabel(MakerWebAddress, panel1, [this] { Label4Click(); });
+    label4_ = new ClickableLabel(MakerWebAddress, panel1, GuardedSlot(dialogs_, this, &TAboutBox::Label4Click));
     StyleAsLink(label4_);
     PlaceLabel(label4_, QRect(78, 99, 119, 13), LabelBounds(panel1));
 
-    label2_ = new ClickableLabel(MakerMailLink, panel1, [this] { Label2Click(); });
+    label2_ = new ClickableLabel(MakerMailLink, panel1, GuardedSlot(dialogs_, this, &TAboutBox::Label2Click));
     StyleAsLink(label2_);
     PlaceLabel(label2_, QRect(69, 120, 134, 13), LabelBounds(panel1));
     // The e-mail link sits on the colour of an active window's border; Qt's palette has no such role,
@@ -118,20 +118,14 @@ TAboutBox::TAboutBox(Dialogs& dialogs, QWidget* parent) : QDialog(parent, AboutF
     button1_ = new QPushButton(QStringLiteral("OK"), this);
     button1_->setGeometry(236, 148, 45, 37);
     button1_->setDefault(true);
-    connect(button1_, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(button1_, &QPushButton::clicked, this, GuardedSlot(dialogs_, this, &TAboutBox::Button1Click));
 }
 
 void TAboutBox::Button1Click() { accept(); }
 
 // The links go to the desktop's opener as they stand; whether anything opens them is not reported.
-void TAboutBox::Label4Click()
-{
-    RunGuarded(dialogs_, this, [this] { dialogs_.OpenLink(label4_->text()); });
-}
+void TAboutBox::Label4Click() { dialogs_.OpenLink(label4_->text()); }
 
-void TAboutBox::Label2Click()
-{
-    RunGuarded(dialogs_, this, [this] { dialogs_.OpenLink(label2_->text()); });
-}
+void TAboutBox::Label2Click() { dialogs_.OpenLink(label2_->text()); }
 
 }  // namespace kinora

@@ -97,4 +97,14 @@ void RunGuarded(Dialogs& dialogs, QWidget* parent, Handler&& handler) noexcept
     }
 }
 
+// A slot that runs `handler` of `window` inside RunGuarded with the arguments of the signal it answers
+// (a handler may take fewer than the signal gives, as Qt allows).
+template <typename Window, typename... Args>
+auto GuardedSlot(Dialogs& dialogs, Window* window, void (Window::*handler)(Args...))
+{
+    return [&dialogs, window, handler](Args... args) {
+        RunGuarded(dialogs, window, [&] { (window->*handler)(args...); });
+    };
+}
+
 }  // namespace kinora

@@ -14,6 +14,16 @@ QFont SansSerifFont(int pixelHeight)
     return font;
 }
 
+QFont ArialFont(int pixelHeight)
+{
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixelHeight);
+    return font;
+}
+
+QFont PanelFont() { return ArialFont(11); }
+
 void PlaceLabel(QLabel* label, const QRect& designed, const QRect& bounds)
 {
     const QFontMetrics metrics(label->font());

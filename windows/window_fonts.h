@@ -12,6 +12,14 @@ namespace kinora {
 // The system sans-serif at `pixelHeight` pixels (11 pixels are the designed 8 points at 96 dots per inch).
 QFont SansSerifFont(int pixelHeight);
 
+// "Arial" at `pixelHeight` pixels: Liberation Sans, which has its metrics.
+QFont ArialFont(int pixelHeight);
+
+// The main panel's face, "MS Sans Serif" at 11 pixels. Its captions were fitted to that face's narrow
+// letters, which the wide default sans-serif faces would clip, so the panel takes a face of Arial's
+// widths at the same height.
+QFont PanelFont();
+
 // Puts `label` at its designed box. The system face is often wider than the one the box was measured
 // for, so a box too small for its text grows, within `bounds`: a one-line label widens, keeping its
 // centre when centred and its left edge otherwise; a word-wrapped one widens until its lines fit the
