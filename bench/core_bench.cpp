@@ -13,6 +13,7 @@
 
 #include "first_approximation.h"
 #include "model.h"
+#include "parameter_display.h"
 #include "pk_parameters.h"
 #include "second_approximation.h"
 

@@ -8,11 +8,6 @@ namespace kinora {
 
 namespace {
 
-bool HasAbsorption(ModelKind model)
-{
-    return model == ModelKind::OneCompartmentAbsorption || model == ModelKind::TwoCompartmentAbsorption;
-}
-
 // ln a - ln b with the left logarithm taken first, so that when both fail the fault reported is the
 // one the formula meets first.
 Real LnDifference(Real a, Real b)
@@ -78,12 +73,6 @@ void EstimateTwoCompartmentAbsorption(const Points& p, ParameterSet& out)
     out.ParamK = (Ln(p.c(1)) * 1.8 / p.t(1) / 4).value();
 }
 
-constexpr std::array<Parameter, 2> OneCompartmentParameters = {Parameter::A, Parameter::Alpha};
-constexpr std::array<Parameter, 3> OneCompartmentAbsorptionParameters = {Parameter::A, Parameter::Alpha,
-                                                                         Parameter::Beta};
-constexpr std::array<Parameter, 4> TwoCompartmentParameters = {Parameter::A, Parameter::Alpha, Parameter::B,
-                                                               Parameter::Beta};
-
 }  // namespace
 
 std::optional<ShapeAdvice> CheckShape(ModelKind model, const Experiment& experiment)
@@ -101,16 +90,7 @@ const char* AdviceMessage(ShapeAdvice advice)
                                                      : "Лучше воспользоваться моделью БЕЗ ВСАСЫВАНИЯ";
 }
 
-std::span<const Parameter> EstimatedParameters(ModelKind model)
-{
-    switch (model) {
-    case ModelKind::OneCompartment: return OneCompartmentParameters;
-    case ModelKind::OneCompartmentAbsorption: return OneCompartmentAbsorptionParameters;
-    case ModelKind::TwoCompartment: return TwoCompartmentParameters;
-    case ModelKind::TwoCompartmentAbsorption: break;
-    }
-    return AllParameters;
-}
+std::span<const Parameter> EstimatedParameters(ModelKind model) { return ModelParameters(model); }
 
 void EstimateParameters(ModelKind model, const Experiment& experiment, ParameterSet& params)
 {

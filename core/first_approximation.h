@@ -17,7 +17,7 @@ enum class ShapeAdvice {
 std::optional<ShapeAdvice> CheckShape(ModelKind model, const Experiment& experiment);
 const char* AdviceMessage(ShapeAdvice advice);
 
-// The parameters a model estimates and publishes, in the order it publishes them.
+// The parameters a model estimates and publishes, in the order it publishes them: its description's.
 std::span<const Parameter> EstimatedParameters(ModelKind model);
 
 // Estimates the coefficients of `model` from points 1..PointCount (at least 4), writing each into

@@ -1,7 +1,9 @@
+#include "number_text.h"
 #include "pk_parameters.h"
 
 #include <array>
 #include <cmath>
+#include <stdexcept>
 
 #include "checked.h"
 #include "model.h"
@@ -39,18 +41,25 @@ std::uint16_t WholeMinutes(double value)
     return static_cast<std::uint16_t>(whole);
 }
 
-// Hands each quantity to the sink as it is stored, and returns it for the formulas that follow.
+// Hands each quantity to the sink as it is stored, and returns it for the formulas that follow. The
+// model's list above is the one statement of the order; a formula routine that strays from it is a
+// fault of the program, not of the data.
 class Emitter {
 public:
-    explicit Emitter(PkParameterSink& sink) : sink_(sink) {}
+    Emitter(PkParameterSink& sink, std::span<const PkQuantity> order) : sink_(sink), order_(order) {}
     Real operator()(PkQuantity q, Real value)
     {
+        if (next_ >= order_.size() || order_[next_] != q)
+            throw std::logic_error("a derived quantity out of its model's order");
+        ++next_;
         sink_.Receive(q, value.value());
         return value;
     }
 
 private:
     PkParameterSink& sink_;
+    std::span<const PkQuantity> order_;
+    std::size_t next_ = 0;
 };
 
 void OneCompartment(const ParameterSet& p, Real D, Emitter& emit)
@@ -176,7 +185,7 @@ double MomentSum(ModelKind model, const ParameterSet& params, std::int64_t first
 void ComputePkParameters(ModelKind model, const ParameterSet& params, double lastPointTime, std::int32_t dose,
                          const MrtStartTimeSource& mrtStartTime, PkParameterSink& sink)
 {
-    Emitter emit(sink);
+    Emitter emit(sink, PkQuantities(model));
     const Real D = static_cast<double>(dose);
     switch (model) {
     case ModelKind::OneCompartment: return OneCompartment(params, D, emit);

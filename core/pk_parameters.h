@@ -31,7 +31,7 @@ enum class PkQuantity : std::uint8_t {
     MeanResidenceTimeFrom,
 };
 
-// The quantities of a model, in the order they are computed.
+// The quantities of a model, in the order they are computed and reported: the one place that order is stated.
 std::span<const PkQuantity> PkQuantities(ModelKind model);
 
 class PkParameterSink {

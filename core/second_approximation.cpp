@@ -10,12 +10,6 @@ namespace kinora {
 
 namespace {
 
-constexpr std::array<Parameter, 2> OneCompartmentSearch = {Parameter::A, Parameter::Alpha};
-constexpr std::array<Parameter, 3> OneCompartmentAbsorptionSearch = {Parameter::A, Parameter::Alpha,
-                                                                     Parameter::Beta};
-constexpr std::array<Parameter, 4> TwoCompartmentSearch = {Parameter::A, Parameter::Alpha, Parameter::B,
-                                                           Parameter::Beta};
-
 // The next, smaller step factor after a sweep without improvement, or 0 when the schedule is done.
 // The thresholds lie between the factors.
 double NextStepFactor(double f)
@@ -31,16 +25,7 @@ double NextStepFactor(double f)
 
 }  // namespace
 
-std::span<const Parameter> SearchedParameters(ModelKind model)
-{
-    switch (model) {
-    case ModelKind::OneCompartment: return OneCompartmentSearch;
-    case ModelKind::OneCompartmentAbsorption: return OneCompartmentAbsorptionSearch;
-    case ModelKind::TwoCompartment: return TwoCompartmentSearch;
-    case ModelKind::TwoCompartmentAbsorption: break;
-    }
-    return AllParameters;
-}
+std::span<const Parameter> SearchedParameters(ModelKind model) { return ModelParameters(model); }
 
 SearchResult RunSearch(const SearchInput& input, const std::function<SearchControl()>& onEvents)
 {

@@ -11,7 +11,7 @@
 
 namespace kinora {
 
-// The parameters a model's search steps, in the order it steps them.
+// The parameters a model's search steps, in the order it steps them: its description's.
 std::span<const Parameter> SearchedParameters(ModelKind model);
 
 // The step factors, largest first; a sweep without improvement moves to the next one.

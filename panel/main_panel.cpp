@@ -21,6 +21,9 @@
 #include "graph_window.h"
 #include "instructions_window.h"
 #include "model.h"
+#include "number_text.h"
+#include "parameter_display.h"
+#include "point_table.h"
 #include "progress_window.h"
 #include "radio_group.h"
 #include "report_window.h"
@@ -32,6 +35,12 @@
 namespace kinora {
 
 namespace {
+
+// The items of the model and criterion groups, by model kind and criterion.
+constexpr std::array<const char*, ModelKindCount> ModelCaptions = {
+    "1 Vol, No adsorption", "1 Vol, with adsorption", "2 Vol, No adsorption", "2 Vol, with adsorption"};
+constexpr std::array<const char*, FitCriterionCount> CriterionCaptions = {"Наим.отн. погреш.", "Наим. квадраты",
+                                                                        "Чебышева"};
 
 // The sample experiment the point table opens with, rows 1..7.
 constexpr std::array<const char*, 7> SampleTimes = {"15", "30", "60", "90", "120", "180", "240"};
@@ -56,12 +65,6 @@ constexpr int StartStepItem = 3;
 
 const QString ExitQuestion = QStringLiteral("Вы убеждены?");
 const QString OneIsWeight = QStringLiteral("1");
-
-bool UsesParameter(ModelKind model, Parameter p)
-{
-    const auto used = SearchedParameters(model);
-    return std::find(used.begin(), used.end(), p) != used.end();
-}
 
 char LocaleDecimalSeparator()
 {

@@ -21,6 +21,7 @@
 #include <optional>
 
 #include "experiment.h"
+#include "point_table.h"
 
 class QCheckBox;
 class QFrame;

@@ -1,3 +1,4 @@
+#include "parameter_display.h"
 #include "spin_edit.h"
 
 #include <QKeyEvent>

@@ -1,3 +1,4 @@
+#include "number_text.h"
 #include "report.h"
 
 #include <algorithm>

@@ -12,6 +12,7 @@
 
 #include "experiment.h"
 #include "fault.h"
+#include "point_table.h"
 
 namespace kinora::test {
 

@@ -10,6 +10,9 @@
 #include "checked.h"
 #include "core_test_support.h"
 #include "experiment.h"
+#include "number_text.h"
+#include "parameter_display.h"
+#include "point_table.h"
 
 namespace kinora {
 namespace {

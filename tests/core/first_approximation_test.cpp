@@ -9,6 +9,7 @@
 
 #include "core_test_support.h"
 #include "first_approximation.h"
+#include "parameter_display.h"
 
 namespace kinora {
 namespace {

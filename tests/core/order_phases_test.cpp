@@ -8,6 +8,7 @@
 #include "core_test_support.h"
 #include "first_approximation.h"
 #include "model.h"
+#include "parameter_display.h"
 #include "second_approximation.h"
 
 namespace kinora {

@@ -5,6 +5,7 @@
 #include "experiment.h"
 #include "fault.h"
 #include "fuzz_input.h"
+#include "number_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -32,6 +32,7 @@
 #include "graph_window.h"
 #include "instructions_window.h"
 #include "panel_fixture.h"
+#include "point_table.h"
 #include "progress_window.h"
 #include "report_window.h"
 
