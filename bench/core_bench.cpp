@@ -15,6 +15,7 @@
 #include "model.h"
 #include "parameter_display.h"
 #include "pk_parameters.h"
+#include "sample_experiment.h"
 #include "second_approximation.h"
 
 namespace kinora {
@@ -22,20 +23,6 @@ namespace {
 
 const char* const ModelNames[] = {"model 0", "model 1", "model 2", "model 3"};
 const char* const CriterionNames[] = {"relative", "squares", "chebyshev"};
-
-Experiment SampleTable()
-{
-    Experiment e;
-    const double times[] = {15, 30, 60, 90, 120, 180, 240};
-    const double concs[] = {2, 4, 6, 4, 3, 2, 1};
-    for (int i = 0; i < 7; ++i) {
-        e.PointTime[i] = times[i];
-        e.PointConc[i] = concs[i];
-        e.PointWeight[i] = 1;
-    }
-    e.PointCount = 7;
-    return e;
-}
 
 // The search as the panel starts it on the sample: from the first approximation's published values
 // where the model accepts the rising sample (models 1 and 3), otherwise from the start-up parameters
@@ -45,7 +32,7 @@ SearchInput SampleSearch(ModelKind model, FitCriterion criterion)
     SearchInput in;
     in.model = model;
     in.criterion = criterion;
-    in.points = SampleTable();
+    in.points = test::SamplePoints();
     ParameterSet start = DefaultState().params;
     if (!CheckShape(model, in.points))
         EstimateParameters(model, in.points, start);

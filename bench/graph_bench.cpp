@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "graph_window.h"
+#include "sample_experiment.h"
 
 namespace {
 
@@ -12,14 +13,7 @@ namespace {
 kinora::KinoraState FittedExperiment()
 {
     kinora::KinoraState state = kinora::DefaultState();
-    const double times[] = {15, 30, 60, 90, 120, 180, 240};
-    const double concs[] = {2, 4, 6, 4, 3, 2, 1};
-    for (int i = 0; i < 7; ++i) {
-        state.experiment.PointTime[i] = times[i];
-        state.experiment.PointConc[i] = concs[i];
-    }
-    state.experiment.PointCount = 7;
-    state.experiment.MaxConc = 6;
+    state.experiment = kinora::test::SamplePoints();
     state.CurveModel = kinora::ModelKind::TwoCompartmentAbsorption;
     state.params = {12, 0.0135, 4, 0.0052, 0.0346};
     return state;

@@ -1,6 +1,6 @@
 #pragma once
-// Shared pieces of the core tests: the sample experiment typed on the panel at start-up, and a quick
-// way to catch a fault and look at its kind and words.
+// Shared pieces of the core tests: experiments of a few points, the sample experiment, and a quick way
+// to catch a fault and look at its kind and words.
 
 #include <gtest/gtest.h>
 
@@ -10,39 +10,21 @@
 #include <string>
 #include <utility>
 
+#include "case_names.h"
 #include "experiment.h"
 #include "fault.h"
 #include "point_table.h"
+#include "sample_experiment.h"
 
 namespace kinora::test {
-
-// The point table as the panel shows it at start-up: rows 1..7 of the sample, rows 8..10 empty.
-inline PointTableText SampleTable()
-{
-    PointTableText table{};
-    const char* times[] = {"15", "30", "60", "90", "120", "180", "240"};
-    const char* concs[] = {"2", "4", "6", "4", "3", "2", "1"};
-    for (int i = 0; i < 7; ++i)
-        table[i] = {times[i], concs[i], "1"};
-    return table;
-}
 
 // An experiment of the given (time, concentration) points, every weight 1.
 inline Experiment Points(std::initializer_list<std::pair<double, double>> points)
 {
     Experiment e;
-    for (const auto& [t, c] : points) {
-        e.PointTime[e.PointCount] = t;
-        e.PointConc[e.PointCount] = c;
-        e.PointWeight[e.PointCount] = 1;
-        ++e.PointCount;
-    }
+    for (const auto& [t, c] : points)
+        AddPoint(e, t, c);
     return e;
-}
-
-inline Experiment SamplePoints()
-{
-    return Points({{15, 2}, {30, 4}, {60, 6}, {90, 4}, {120, 3}, {180, 2}, {240, 1}});
 }
 
 // The fault `action` throws, or nothing when it returns normally.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -70,6 +71,16 @@ struct RowCase {
     bool firstRowsFilled;
 };
 
+// The rows as the case writes them, an empty row as "_": "ffff______".
+std::string RowsName(const RowCase& c)
+{
+    std::string name = c.rows;
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+}
+
+void PrintTo(const RowCase& c, std::ostream* os) { *os << RowsName(c); }
+
 class RowCountTest : public ::testing::TestWithParam<RowCase> {};
 
 TEST_P(RowCountTest, CountsUpToTheFirstIncompleteRowFromFive)
@@ -90,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(Tables, RowCountTest,
                                            RowCase{"fff-------", 4, false},  // row 4 not looked at by the count
                                            RowCase{"fftffff---", 7, false},  // row 3 lacks a concentration
                                            RowCase{"-fffffffff", 10, false},
-                                           RowCase{"----------", 4, false}));
+                                           RowCase{"----------", 4, false}),
+                         [](const auto& info) { return RowsName(info.param); });
 
 TEST(RowCountTest, IgnoresTheWeightColumn)
 {
@@ -270,7 +282,10 @@ INSTANTIATE_TEST_SUITE_P(
         RealCase{"--1", '.', std::nullopt}, RealCase{"+-1", '.', std::nullopt}, RealCase{"1x", '.', std::nullopt},
         RealCase{"0x10", '.', std::nullopt}, RealCase{"inf", '.', std::nullopt}, RealCase{"nan", '.', std::nullopt},
         RealCase{"1e400", '.', std::nullopt}, RealCase{"-1e99999999999", '.', std::nullopt},
-        RealCase{"1.8e308", '.', std::nullopt}));
+        RealCase{"1.8e308", '.', std::nullopt}),
+    [](const auto& info) {
+        return test::Spelled(info.param.text) + (info.param.separator == ',' ? "_CommaLocale" : "");
+    });
 
 struct IntegerCase {
     const char* text;
@@ -300,7 +315,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, ParseIntegerTest,
                                            IntegerCase{"", std::nullopt}, IntegerCase{" ", std::nullopt},
                                            IntegerCase{"+", std::nullopt}, IntegerCase{"1.0", std::nullopt},
                                            IntegerCase{"12 ", std::nullopt}, IntegerCase{"12a", std::nullopt},
-                                           IntegerCase{"- 1", std::nullopt}));
+                                           IntegerCase{"- 1", std::nullopt}),
+                         [](const auto& info) { return test::Spelled(info.param.text); });
 
 // ---- the spin editors -----------------------------------------------------------------------------
 
@@ -366,7 +382,11 @@ INSTANTIATE_TEST_SUITE_P(
                       PublishCase{Parameter::K, -2147.483649, 0, FaultKind::RangeCheck},
                       PublishCase{Parameter::A, 9.2e15, 0, FaultKind::RangeCheck},
                       PublishCase{Parameter::A, 1e16, 0, FaultKind::InvalidOperation},  // beyond 64 bits
-                      PublishCase{Parameter::Beta, -1e300, 0, FaultKind::InvalidOperation}));
+                      PublishCase{Parameter::Beta, -1e300, 0, FaultKind::InvalidOperation}),
+    [](const auto& info) {
+        return test::Numbered("SpinEdit", ParameterDisplays[static_cast<int>(info.param.parameter)].spinEditor) + "_" +
+               test::SpelledNumber(info.param.value);
+    });
 
 // Products from 2^52 on are whole in doubles, but the exact product may still lie a half or more away.
 TEST(RoundingTest, LargeProductsRoundTheExactValue)

@@ -52,7 +52,11 @@ INSTANTIATE_TEST_SUITE_P(Shapes, CheckShapeTest,
                                            ShapeCase{M1, 4, 2, ShapeAdvice::UseNoAbsorptionModel},
                                            ShapeCase{M3, 4, 2, ShapeAdvice::UseNoAbsorptionModel},
                                            ShapeCase{M0, 3, 3, std::nullopt}, ShapeCase{M1, 3, 3, std::nullopt},
-                                           ShapeCase{M2, 3, 3, std::nullopt}, ShapeCase{M3, 3, 3, std::nullopt}));
+                                           ShapeCase{M2, 3, 3, std::nullopt}, ShapeCase{M3, 3, 3, std::nullopt}),
+                         [](const auto& info) {
+                             return test::Numbered("Model", static_cast<int>(info.param.model)) + "_" +
+                                    test::SpelledNumber(info.param.c1) + "Then" + test::SpelledNumber(info.param.c2);
+                         });
 
 TEST(CheckShapeTest, TheSampleRisesSoModelsWithoutAbsorptionGetTheAdvice)
 {

@@ -83,7 +83,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ScoreCase{ModelKind::OneCompartmentAbsorption, FitCriterion::LeastSquares,
                                 Params(10, 0.01, 0, 0.03), 577},
                       ScoreCase{ModelKind::OneCompartmentAbsorption, FitCriterion::Chebyshev,
-                                Params(10, 0.01, 0, 0.03), 216}));
+                                Params(10, 0.01, 0, 0.03), 216}),
+    [](const auto& info) {
+        return test::ModelAndCriterion(static_cast<int>(info.param.model), static_cast<int>(info.param.criterion));
+    });
 
 TEST(ComputeErrorTest, ShowsTheRunningValueAfterEveryPoint)
 {
@@ -162,7 +165,11 @@ INSTANTIATE_TEST_SUITE_P(Criteria, ZeroConcentrationTest,
                                            ZeroConcentrationCase{FitCriterion::RelativeError, Params(0, 0.01),
                                                                  FaultKind::InvalidOperation},
                                            ZeroConcentrationCase{FitCriterion::LeastSquares, Params(5, 0.01), {}},
-                                           ZeroConcentrationCase{FitCriterion::Chebyshev, Params(5, 0.01), {}}));
+                                           ZeroConcentrationCase{FitCriterion::Chebyshev, Params(5, 0.01), {}}),
+                         [](const auto& info) {
+                             return test::Numbered("Criterion", static_cast<int>(info.param.criterion)) + "_A" +
+                                    test::SpelledNumber(info.param.params.ParamA);
+                         });
 
 TEST(ComputeErrorTest, AScoreBeyondTheShownRangeIsAnInvalidOperation)
 {

@@ -205,6 +205,8 @@ struct StartCase {
     enum { SameAsFromZero, Zero } expect;
 };
 
+void PrintTo(const StartCase& c, std::ostream* os) { *os << "start \"" << c.text << '"'; }
+
 class MrtFromTest : public ::testing::TestWithParam<StartCase> {};
 
 TEST_P(MrtFromTest, SumsFromTheStartTime)
@@ -222,7 +224,8 @@ INSTANTIATE_TEST_SUITE_P(Starts, MrtFromTest,
                          ::testing::Values(StartCase{"0", 240, StartCase::SameAsFromZero},
                                            StartCase{"1", 240, StartCase::SameAsFromZero},
                                            StartCase{"4801", 240, StartCase::Zero},  // beyond the horizon
-                                           StartCase{"65535", 240, StartCase::Zero}));
+                                           StartCase{"65535", 240, StartCase::Zero}),
+                         [](const auto& info) { return "Start" + test::Spelled(info.param.text); });
 
 // ---- the maximum search of model 3 -----------------------------------------------------------------
 
@@ -363,7 +366,8 @@ INSTANTIATE_TEST_SUITE_P(Times, SumHorizonTest,
                                            HorizonCase{480.04, 9600}, HorizonCase{3276.75, 65535},
                                            HorizonCase{-0.01, 0},  // toward zero
                                            HorizonCase{3276.8, std::nullopt}, HorizonCase{-0.05, std::nullopt},
-                                           HorizonCase{1e308, std::nullopt}));
+                                           HorizonCase{1e308, std::nullopt}),
+                         [](const auto& info) { return "LastPoint" + test::SpelledNumber(info.param.lastPointTime); });
 
 TEST(ParseMrtStartTimeTest, TakesWholeMinutesUpTo65535)
 {

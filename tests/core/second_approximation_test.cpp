@@ -173,8 +173,10 @@ TEST_P(SearchOnSampleTest, EndsAtACoordinateMinimumOfTheLastFactor)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(ModelsAndCriteria, SearchOnSampleTest,
-                         ::testing::Combine(::testing::Range(0, ModelKindCount), ::testing::Range(0, FitCriterionCount)));
+INSTANTIATE_TEST_SUITE_P(
+    ModelsAndCriteria, SearchOnSampleTest,
+    ::testing::Combine(::testing::Range(0, ModelKindCount), ::testing::Range(0, FitCriterionCount)),
+    [](const auto& info) { return test::ModelAndCriterion(std::get<0>(info.param), std::get<1>(info.param)); });
 
 TEST(SearchTest, IsDeterministic)
 {

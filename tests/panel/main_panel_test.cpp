@@ -20,12 +20,12 @@ TEST_F(PanelTest, StartsWithTheSampleTableAndTheDesignedLayout)
     EXPECT_TRUE(panel.isVisible());
     EXPECT_TRUE(program.Form2().isVisible());
 
-    const QStringList times = {"15", "30", "60", "90", "120", "180", "240", "", "", ""};
-    const QStringList concs = {"2", "4", "6", "4", "3", "2", "1", "", "", ""};
+    const PointTableText sample = SampleTable();
     for (int row = 1; row <= 10; ++row) {
-        EXPECT_EQ(TimeField(row)->text(), times[row - 1]) << row;
-        EXPECT_EQ(ConcField(row)->text(), concs[row - 1]) << row;
-        EXPECT_EQ(WeightField(row)->text(), row <= 7 ? QStringLiteral("1") : QString()) << row;
+        const PointRowText& typed = sample[row - 1];
+        EXPECT_EQ(TimeField(row)->text(), QString::fromStdString(typed.time)) << row;
+        EXPECT_EQ(ConcField(row)->text(), QString::fromStdString(typed.conc)) << row;
+        EXPECT_EQ(WeightField(row)->text(), QString::fromStdString(typed.weight)) << row;
         EXPECT_EQ(TimeField(row)->geometry(), QRect(192, 64 + 24 * (row - 1), 57, 21)) << row;
     }
     EXPECT_EQ(Text(22), QStringLiteral("100000"));
@@ -145,6 +145,8 @@ struct KeyCase {
     bool beeps;
     bool disables;
 };
+
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 
 class KeyFilterTest : public PanelTest, public ::testing::WithParamInterface<KeyCase> {};
 

@@ -428,13 +428,13 @@ private:
                     field->setText(text);
         } else if (action < 39) {
             Note(QStringLiteral("the sample typed in again"));
-            const QStringList times = {"15", "30", "60", "90", "120", "180", "240", "", "", ""};
-            const QStringList concs = {"2", "4", "6", "4", "3", "2", "1", "", "", ""};
+            const PointTableText sample = SampleTable();
             for (int row = 1; row <= 10; ++row)
                 if (!panel_.Edit(2 * row - 1)->isReadOnly()) {
-                    panel_.Edit(2 * row - 1)->setText(times[row - 1]);
-                    panel_.Edit(2 * row)->setText(concs[row - 1]);
-                    panel_.Edit(22 + row)->setText(row <= 7 ? "1" : "");
+                    const PointRowText& typed = sample[row - 1];
+                    panel_.Edit(2 * row - 1)->setText(QString::fromStdString(typed.time));
+                    panel_.Edit(2 * row)->setText(QString::fromStdString(typed.conc));
+                    panel_.Edit(22 + row)->setText(QString::fromStdString(typed.weight));
                 }
             panel_.Edit(22)->setText(QStringLiteral("100000"));
             panel_.Edit(33)->setText(QStringLiteral("480"));

@@ -11,6 +11,7 @@
 #include "main_panel.h"
 #include "program.h"
 #include "radio_group.h"
+#include "sample_experiment.h"
 #include "scripted_dialogs.h"
 #include "spin_edit.h"
 

@@ -27,8 +27,16 @@ protected:
     }
     void DoubleClick(QLineEdit* field) { QTest::mouseDClick(field, Qt::LeftButton); }
 
-    const Table sample = {{"15", "2", "1"}, {"30", "4", "1"}, {"60", "6", "1"}, {"90", "4", "1"},
-                          {"120", "3", "1"}, {"180", "2", "1"}, {"240", "1", "1"}, {}, {}, {}};
+    static Table Typed(const PointTableText& table)
+    {
+        Table rows;
+        for (const PointRowText& row : table)
+            rows.push_back({QString::fromStdString(row.time), QString::fromStdString(row.conc),
+                            QString::fromStdString(row.weight)});
+        return rows;
+    }
+
+    const Table sample = Typed(SampleTable());
 };
 
 TEST_F(RowEditTest, InsertsAnEmptyRowAndMovesTheRestDown)

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "case_names.h"
 #include "graph_window.h"
 #include "panel_fixture.h"
 #include "progress_window.h"
@@ -212,7 +213,8 @@ TEST_P(FailedSearchTest, LeavesThePanelUsable)
     EXPECT_TRUE(panel.Button(4)->isEnabled());
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryModel, FailedSearchTest, ::testing::Range(0, 4));
+INSTANTIATE_TEST_SUITE_P(EveryModel, FailedSearchTest, ::testing::Range(0, 4),
+                         [](const auto& info) { return Numbered("Model", info.param); });
 
 // Pasted times and concentrations far beyond the designed range: the first approximation's redraw, a
 // paint of the real window and the next manual step each finish within a second.

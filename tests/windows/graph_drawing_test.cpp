@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "graph_window.h"
+#include "sample_experiment.h"
 
 namespace kinora {
 namespace {
@@ -64,15 +65,7 @@ std::vector<int> ConcentrationTickRows(const QImage& image)
 KinoraState SampleExperiment()
 {
     KinoraState state = DefaultState();
-    const double times[] = {15, 30, 60, 90, 120, 180, 240};
-    const double concs[] = {2, 4, 6, 4, 3, 2, 1};
-    for (int i = 0; i < 7; ++i) {
-        state.experiment.PointTime[i] = times[i];
-        state.experiment.PointConc[i] = concs[i];
-    }
-    state.experiment.PointCount = 7;
-    state.experiment.MaxTime = 240;
-    state.experiment.MaxConc = 6;
+    state.experiment = test::SamplePoints();
     return state;
 }
 
