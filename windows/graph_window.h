@@ -4,17 +4,11 @@
 #include <QWidget>
 
 #include "experiment.h"
-
-class QPainter;
+#include "graph_drawing.h"
 
 namespace kinora {
 
 class Dialogs;
-
-// Draws the whole graph for `state` on a surface of `size` pixels. Never fails: a graph without a
-// time or concentration scale (a maximum of 0, a surface too small for the plot frame) draws what
-// needs no such scale, and values far beyond the designed range still paint in bounded time.
-void DrawGraph(QPainter& painter, QSize size, const KinoraState& state);
 
 // The drawing surface; it paints through DrawGraph and redraws on a click.
 class PaintBox : public QWidget {
