@@ -1,6 +1,8 @@
 #include "graph_drawing.h"
 
+#include <QPaintEngine>
 #include <QPainter>
+#include <QPolygonF>
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -118,12 +120,81 @@ std::optional<ModelKind> CurveEquation(ModelKind curveModel)
     return std::nullopt;
 }
 
+// Where a concentration stands on the concentration axis: its offset in whole pixels above the
+// baseline. On the linear axis c stands at Round(c ky); on the logarithmic one at Round(d ky), with d
+// the decades from the axis's lowest decade to c, and a concentration of 0 or below has no place.
+class ConcentrationScale {
+public:
+    static std::optional<ConcentrationScale> Linear(int pixels, double maxConc)
+    {
+        const std::optional<double> ky = AxisScale(pixels, maxConc);
+        if (!ky)
+            return std::nullopt;
+        return ConcentrationScale(*ky, std::nullopt);
+    }
+
+    // The decades from the one at or below `smallest` up to `maxConc`; at least one decade.
+    static std::optional<ConcentrationScale> Logarithmic(int pixels, double maxConc, double smallest)
+    {
+        if (!(maxConc > 0) || !std::isfinite(maxConc))
+            return std::nullopt;
+        int low = DecadeAtOrBelow(std::min(smallest, maxConc));
+        if (!(std::log10(maxConc) - low > 0))
+            --low;
+        const std::optional<double> ky = AxisScale(pixels, std::log10(maxConc) - low);
+        if (!ky)
+            return std::nullopt;
+        return ConcentrationScale(*ky, low);
+    }
+
+    bool IsLogarithmic() const { return lowDecade_.has_value(); }
+    double PixelsPerDecade() const { return ky_; }
+    int LowDecade() const { return *lowDecade_; }
+
+    std::optional<double> Offset(double c) const
+    {
+        if (!lowDecade_)
+            return RoundOffset(c * ky_);
+        if (!(c > 0))
+            return std::nullopt;
+        return DecadeOffset(std::log10(c) - *lowDecade_);
+    }
+
+    // The offset of a point `decades` above the lowest decade of a logarithmic axis.
+    double DecadeOffset(double decades) const { return RoundOffset(decades * ky_); }
+
+    // The power of ten at or below a positive x: 10^k <= x < 10^(k + 1).
+    static int DecadeAtOrBelow(double x)
+    {
+        int k = static_cast<int>(std::floor(std::log10(x)));
+        if (std::pow(10.0, k + 1) <= x)
+            ++k;
+        else if (std::pow(10.0, k) > x)
+            --k;
+        return k;
+    }
+
+private:
+    ConcentrationScale(double ky, std::optional<int> lowDecade) : ky_(ky), lowDecade_(lowDecade) {}
+
+    double ky_;
+    std::optional<int> lowDecade_;
+};
+
 // The surface with the drawing operations of the graph, in their raster conventions: a line covers
 // its start pixel but not its end pixel, and a rectangle from (x1, y1) to (x2, y2) covers x1 .. x2 - 1
 // and y1 .. y2 - 1. Only whole, finite coordinates on or near the surface ever reach the painter.
+// On a pixel device the lines and rings are set pixel by pixel; on a vector device (a drawing file)
+// they become real lines and ellipses through the same pixel centres, so the drawing scales cleanly.
 class Surface {
 public:
-    Surface(QPainter& painter, QSize size) : painter_(painter), width_(size.width()), height_(size.height()) {}
+    Surface(QPainter& painter, QSize size)
+        : painter_(painter),
+          width_(size.width()),
+          height_(size.height()),
+          vector_(painter.paintEngine() != nullptr && painter.paintEngine()->type() != QPaintEngine::Raster)
+    {
+    }
 
     int Width() const { return width_; }
     int Height() const { return height_; }
@@ -150,6 +221,13 @@ public:
             return;
         const int x = static_cast<int>(topLeft.x);
         const int y = static_cast<int>(topLeft.y);
+        if (vector_) {
+            painter_.setPen(QPen(pen, 1));
+            painter_.setBrush(brush);
+            painter_.drawEllipse(QRectF(x + 0.5, y + 0.5, 3, 3));
+            painter_.setBrush(Qt::NoBrush);
+            return;
+        }
         FillRect(x + 1, y + 1, x + 3, y + 3, brush);
         FillRect(x + 1, y, x + 3, y + 1, pen);
         FillRect(x + 1, y + 3, x + 3, y + 4, pen);
@@ -181,9 +259,13 @@ public:
         // the surface first, which keeps the integer stepping below exact and in range.
         constexpr double ExactRange = 1 << 28;
         const auto near = [&](Position p) { return std::fabs(p.x) <= ExactRange && std::fabs(p.y) <= ExactRange; };
-        if (!near(from) || !near(to)) {
+        if (vector_ || !near(from) || !near(to)) {
             if (!ClipToSurface(from, to))
                 return;
+        }
+        if (vector_) {
+            AddVectorLine(from, to);
+            return;
         }
         RasterLine(static_cast<std::int64_t>(from.x), static_cast<std::int64_t>(from.y),
                    static_cast<std::int64_t>(to.x), static_cast<std::int64_t>(to.y));
@@ -202,9 +284,26 @@ public:
             painter_.drawPoints(pending_.data(), static_cast<int>(pending_.size()));
         }
         pending_.clear();
+        if (!polylines_.empty()) {
+            painter_.setPen(QPen(colour, 1, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
+            for (const QPolygonF& polyline : polylines_)
+                painter_.drawPolyline(polyline);
+        }
+        polylines_.clear();
     }
 
 private:
+    // A line from pixel centre to pixel centre; one that starts where the last ended continues it.
+    void AddVectorLine(Position from, Position to)
+    {
+        if (from.x == to.x && from.y == to.y)
+            return;
+        const QPointF start(from.x + 0.5, from.y + 0.5);
+        if (polylines_.empty() || polylines_.back().back() != start)
+            polylines_.push_back(QPolygonF{start});
+        polylines_.back().append(QPointF(to.x + 0.5, to.y + 0.5));
+    }
+
     // The pixels of the line from (x0, y0) up to, not including, (x1, y1) that lie on the surface:
     // one per step along the longer axis, the other coordinate rounded, halfway cases toward the start.
     void RasterLine(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1)
@@ -283,17 +382,21 @@ private:
     QPainter& painter_;
     int width_;
     int height_;
+    bool vector_;
     std::vector<QPoint> pending_;
+    std::vector<QPolygonF> polylines_;
 };
 
 // The experimental points: a small red ring filled white for each, centred on its place in the plot.
-void DrawPointMarkers(Surface& surface, const Experiment& experiment, double kx, double ky)
+// A point without a place on the axis (0 or below on the logarithmic one) is left out.
+void DrawPointMarkers(Surface& surface, const Experiment& experiment, double kx, const ConcentrationScale& scale)
 {
     const int count = std::min<int>(experiment.PointCount, MaxPoints);
     for (int i = 0; i < count; ++i) {
         const double px = RoundOffset(experiment.PointTime[i] * kx);
-        const double py = RoundOffset(experiment.PointConc[i] * ky);
-        surface.Marker({px + (AxisX - 2), surface.Height() - (BaselineGap + 2) - py}, Red, White);
+        const std::optional<double> py = scale.Offset(experiment.PointConc[i]);
+        if (py)
+            surface.Marker({px + (AxisX - 2), surface.Height() - (BaselineGap + 2) - *py}, Red, White);
     }
 }
 
@@ -353,42 +456,111 @@ void DrawTimeTicks(Surface& surface, double maxTime, double kx)
     ticks.Finish();
 }
 
+// The concentration ticks, each five pixels left of the axis with its label (if any) beside it. On the
+// linear axis the label's left edge stands at x = 20, as designed. On the logarithmic one it ends
+// 2 pixels short of the tick, so that a label such as "0,001" stays clear of the axis; one too wide
+// for the margin goes first, and its tick is drawn over it.
+TickRun ConcentrationTickRun(Surface& surface, bool logAxis)
+{
+    return TickRun(surface, [&surface, logAxis](double y, const QString& label) {
+        const auto mark = [&] { surface.Line({double(AxisX), y}, {double(AxisX - TickLength), y}, Black); };
+        if (!logAxis) {
+            mark();
+            surface.Text(20, static_cast<int>(y) - 5, label);
+            return;
+        }
+        if (!label.isEmpty())
+            surface.Text(std::max(1, AxisX - TickLength - 2 - surface.TextWidth(label)), static_cast<int>(y) - 5, label);
+        mark();
+    });
+}
+
 // The concentration ticks: a tick left of the axis at every whole mkg/ml, its value beside it.
-void DrawConcentrationTicks(Surface& surface, double maxConc, double ky)
+void DrawConcentrationTicks(Surface& surface, double maxConc, const ConcentrationScale& scale)
 {
     const int baseline = surface.Height() - BaselineGap;
     const TickPlan plan =
         PlanTicks(maxConc, ConcTickStep, ConcCounterRange, surface.Height() - ConcMargins, surface.TextHeight());
-    TickRun ticks(surface, [&](double y, const QString& label) {
-        surface.Line({double(AxisX), y}, {double(AxisX - TickLength), y}, Black);
-        surface.Text(20, static_cast<int>(y) - 5, label);
-    });
+    TickRun ticks = ConcentrationTickRun(surface, false);
     ForEachTick(maxConc, plan, [&](double c) {
-        const double y = baseline - RoundOffset(c * ky);
+        const double y = baseline - *scale.Offset(c);
         if (std::fabs(y) < 1e9)
             ticks.Add(y, TickLabel(c));
     });
     ticks.Finish();
 }
 
-// One sample of the curve, or nothing where its value overflows: the curve is simply not drawn there.
-std::optional<Position> CurveSample(ModelKind equation, double t, const ParameterSet& params, double kx,
-                                    double ky, int baseline)
+// The fewest decades from one label to the next, 1, 2, 5, 10, 20 ..., that leave a label's height
+// between them.
+int LabelledDecadeStep(double decadePixels, int labelHeight)
 {
-    double c = 0;
+    constexpr int Widest = 1000;  // more decades than a double holds: only 10^0 is labelled
+    for (int decade = 1; decade < Widest; decade *= 10)
+        for (const int factor : {1, 2, 5})
+            if (decade * factor * decadePixels >= labelHeight)
+                return decade * factor;
+    return Widest;
+}
+
+// The logarithmic concentration ticks: a labelled tick at every power of ten from the axis's lowest
+// decade up to MaxConc, and unlabelled ones at 2 .. 9 times each power. Where the decades lie closer
+// than a label's height, only every 2nd, 5th, 10th, 20th ... power of ten keeps its label, those lying
+// closer than 2 pixels keep only the labelled ticks, and the multiples show only where a decade spans
+// at least 20 pixels; so there are never more ticks than pixels.
+void DrawLogConcentrationTicks(Surface& surface, double maxConc, const ConcentrationScale& scale,
+                               QChar decimalPoint)
+{
+    constexpr double MinorTickDecade = 20;  // pixels
+    constexpr double DenseDecade = 2;
+    const double decadePixels = scale.PixelsPerDecade();
+    const int labelEvery = LabelledDecadeStep(decadePixels, surface.TextHeight());
+    const int baseline = surface.Height() - BaselineGap;
+    const int low = scale.LowDecade();
+    const int high = ConcentrationScale::DecadeAtOrBelow(maxConc);
+    TickRun ticks = ConcentrationTickRun(surface, true);
+    for (int decade = low; decade <= high; ++decade) {
+        const bool labelled = decade % labelEvery == 0;
+        if (labelled || decadePixels >= DenseDecade)
+            ticks.Add(baseline - scale.DecadeOffset(decade - low),
+                      labelled ? DecadeLabel(decade, decimalPoint) : QString());
+        if (decadePixels < MinorTickDecade)
+            continue;
+        const double power = std::pow(10.0, decade);
+        for (int multiple = 2; multiple <= 9 && multiple * power <= maxConc; ++multiple)
+            ticks.Add(baseline - scale.DecadeOffset(decade - low + std::log10(multiple)), QString());
+    }
+    ticks.Finish();
+}
+
+// The curve's value at t, or nothing where it overflows.
+std::optional<double> CurveValue(ModelKind equation, double t, const ParameterSet& params)
+{
     try {
-        c = ModelValue(equation, t, params);
+        return ModelValue(equation, t, params);
     } catch (const Fault&) {
         return std::nullopt;
     }
-    const Position p{AxisX + RoundOffset(t * kx), baseline - RoundOffset(c * ky)};
+}
+
+// One sample of the curve, or nothing where its value overflows or has no place on the axis: the curve
+// is simply not drawn there.
+std::optional<Position> CurveSample(ModelKind equation, double t, const ParameterSet& params, double kx,
+                                    const ConcentrationScale& scale, int baseline)
+{
+    const std::optional<double> c = CurveValue(equation, t, params);
+    if (!c)
+        return std::nullopt;
+    const std::optional<double> offset = scale.Offset(*c);
+    if (!offset)
+        return std::nullopt;
+    const Position p{AxisX + RoundOffset(t * kx), baseline - *offset};
     if (!std::isfinite(p.x) || !std::isfinite(p.y))
         return std::nullopt;
     return p;
 }
 
 // The curve of the recorded model, in black: one polyline from t = 0 through a sample every minute.
-void DrawCurve(Surface& surface, const KinoraState& state, double kx, double ky)
+void DrawCurve(Surface& surface, const KinoraState& state, double kx, const ConcentrationScale& scale)
 {
     const std::optional<ModelKind> equation = CurveEquation(state.CurveModel);
     if (!equation)
@@ -404,7 +576,7 @@ void DrawCurve(Surface& surface, const KinoraState& state, double kx, double ky)
         double t = static_cast<double>(i);
         if (!everyMinute)
             t = i == columns ? maxTime : maxTime / static_cast<double>(columns) * static_cast<double>(i);
-        const std::optional<Position> sample = CurveSample(*equation, t, state.params, kx, ky, baseline);
+        const std::optional<Position> sample = CurveSample(*equation, t, state.params, kx, scale, baseline);
         if (previous && sample)
             surface.AddLine(*previous, *sample);
         previous = sample;
@@ -412,9 +584,46 @@ void DrawCurve(Surface& surface, const KinoraState& state, double kx, double ky)
     surface.Flush(Black);
 }
 
+// The smallest positive concentration the logarithmic axis must show: of the points, and of the curve
+// at the points' times. Infinity when there is none.
+double SmallestPositiveConcentration(const KinoraState& state)
+{
+    const Experiment& experiment = state.experiment;
+    const std::optional<ModelKind> equation = CurveEquation(state.CurveModel);
+    double smallest = std::numeric_limits<double>::infinity();
+    const auto take = [&](double c) {
+        if (c > 0)
+            smallest = std::min(smallest, c);
+    };
+    for (int i = 0; i < std::min<int>(experiment.PointCount, MaxPoints); ++i) {
+        take(experiment.PointConc[i]);
+        if (equation)
+            take(CurveValue(*equation, experiment.PointTime[i], state.params).value_or(0));
+    }
+    return smallest;
+}
+
+std::optional<ConcentrationScale> ConcentrationAxis(QSize size, const KinoraState& state, bool logScale)
+{
+    const int pixels = size.height() - ConcMargins;
+    if (logScale)
+        return ConcentrationScale::Logarithmic(pixels, state.experiment.MaxConc, SmallestPositiveConcentration(state));
+    return ConcentrationScale::Linear(pixels, state.experiment.MaxConc);
+}
+
 }  // namespace
 
-void DrawGraph(QPainter& painter, QSize size, const KinoraState& state)
+QString DecadeLabel(int decade, QChar decimalPoint)
+{
+    constexpr int PlainDecades = 15;
+    if (decade > PlainDecades || decade < -PlainDecades)
+        return QStringLiteral("1e%1").arg(decade);
+    if (decade >= 0)
+        return QLatin1Char('1') + QString(decade, QLatin1Char('0'));
+    return QLatin1Char('0') + decimalPoint + QString(-decade - 1, QLatin1Char('0')) + QLatin1Char('1');
+}
+
+void DrawGraph(QPainter& painter, QSize size, const KinoraState& state, const GraphOptions& options)
 {
     const int W = size.width();
     const int H = size.height();
@@ -440,15 +649,20 @@ void DrawGraph(QPainter& painter, QSize size, const KinoraState& state)
 
     // The points go first, so that the ticks' labels and the curve pass over them.
     const std::optional<double> kx = AxisScale(W - TimeMargins, experiment.MaxTime);
-    const std::optional<double> ky = AxisScale(H - ConcMargins, experiment.MaxConc);
-    if (kx && ky)
-        DrawPointMarkers(surface, experiment, *kx, *ky);
+    const std::optional<ConcentrationScale> scale = ConcentrationAxis(size, state, options.logScale);
+    if (kx && scale)
+        DrawPointMarkers(surface, experiment, *kx, *scale);
     if (kx)
         DrawTimeTicks(surface, experiment.MaxTime, *kx);
-    if (ky)
-        DrawConcentrationTicks(surface, experiment.MaxConc, *ky);
-    if (kx && ky)
-        DrawCurve(surface, state, *kx, *ky);
+    if (scale && scale->IsLogarithmic())
+        DrawLogConcentrationTicks(surface, experiment.MaxConc, *scale, options.decimalPoint);
+    else if (scale)
+        DrawConcentrationTicks(surface, experiment.MaxConc, *scale);
+    // On the logarithmic axis the curve is cut where it falls below the lowest decade.
+    if (kx && scale && scale->IsLogarithmic())
+        painter.setClipRect(QRect(0, 0, W, baseline + 1));
+    if (kx && scale)
+        DrawCurve(surface, state, *kx, *scale);
     painter.restore();
 }
 

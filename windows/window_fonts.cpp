@@ -14,6 +14,17 @@ QFont SansSerifFont(int pixelHeight)
     return font;
 }
 
+QFont MonospacedFont(int points)
+{
+    QFont font(QStringLiteral("Liberation Mono"), points);
+    if (!QFontDatabase::families().contains(font.family()))
+        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSize(points);
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    return font;
+}
+
 void PlaceLabel(QLabel* label, const QRect& designed, const QRect& bounds)
 {
     const QFontMetrics metrics(label->font());
