@@ -1,8 +1,10 @@
 #include "fit_statistics_window.h"
 
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QStringList>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
 
 #include "window_fonts.h"
@@ -33,7 +35,7 @@ QString Column(const QString& text, int width) { return text.rightJustified(widt
 
 QString FitStatisticsText(const FitStatistics& stats)
 {
-    constexpr int Width = 13;
+    constexpr int Width = 14;  // a number in 6 significant digits takes at most 12 characters
     QStringList lines;
     lines << QStringLiteral("Standard least-squares statistics, whichever criterion produced the coefficients.");
     lines << QString();
@@ -80,12 +82,21 @@ FitStatisticsWindow::FitStatisticsWindow(QWidget* parent) : QWidget(parent, Qt::
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(text_);
-    resize(620, 520);
 }
 
 void FitStatisticsWindow::ShowStatistics(const FitStatistics& stats)
 {
-    text_->setPlainText(FitStatisticsText(stats));
+    const QString text = FitStatisticsText(stats);
+    text_->setPlainText(text);
+    // Wide and tall enough for the whole text, within the screen.
+    const QFontMetrics metrics(text_->font());
+    int width = 0;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (const QString& line : lines)
+        width = std::max(width, metrics.horizontalAdvance(line));
+    const QSize wanted(width + 40, metrics.lineSpacing() * static_cast<int>(lines.size() + 2) + 24);
+    const QSize room = screen() ? screen()->availableSize() * 9 / 10 : wanted;
+    resize(wanted.boundedTo(room));
     show();
     raise();
     activateWindow();
