@@ -130,6 +130,10 @@ FitStatistics ComputeFitStatistics(ModelKind model, const Experiment& points, co
 {
     FitStatistics stats;
     stats.model = model;
+    if (static_cast<int>(model) >= ModelKindCount) {
+        stats.gaps.push_back("No model curve has been fitted.");
+        return stats;
+    }
     const std::span<const Parameter> estimated = SearchedParameters(model);
     const int n = std::clamp<int>(points.PointCount, 0, MaxPoints);
     const int p = static_cast<int>(estimated.size());

@@ -24,9 +24,16 @@ QString ParameterName(Parameter p)
     return names[static_cast<std::size_t>(p)];
 }
 
+// Six significant digits; a zero is written "0" whatever its sign.
 QString Number(const std::optional<double>& value)
 {
-    return value ? QString::number(*value, 'g', 6) : Missing;
+    return value ? QString::number(*value == 0 ? 0.0 : *value, 'g', 6) : Missing;
+}
+
+QString ModelName(ModelKind model)
+{
+    const auto index = static_cast<std::size_t>(model);
+    return index < ModelCaptions.size() ? QString::fromUtf8(ModelCaptions[index]) : Missing;
 }
 
 QString Column(const QString& text, int width) { return text.rightJustified(width); }
@@ -39,7 +46,7 @@ QString FitStatisticsText(const FitStatistics& stats)
     QStringList lines;
     lines << QStringLiteral("Standard least-squares statistics, whichever criterion produced the coefficients.");
     lines << QString();
-    lines << QStringLiteral("Model: %1").arg(QString::fromUtf8(ModelCaptions[static_cast<std::size_t>(stats.model)]));
+    lines << QStringLiteral("Model: %1").arg(ModelName(stats.model));
     lines << QStringLiteral("n = %1 points, p = %2 parameters, N = %3 of weight above 0")
                  .arg(stats.points)
                  .arg(stats.parameters)

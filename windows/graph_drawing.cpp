@@ -285,7 +285,7 @@ public:
         }
         pending_.clear();
         if (!polylines_.empty()) {
-            painter_.setPen(QPen(colour, 1, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
+            painter_.setPen(QPen(colour, 1, Qt::SolidLine, Qt::SquareCap, Qt::RoundJoin));
             for (const QPolygonF& polyline : polylines_)
                 painter_.drawPolyline(polyline);
         }

@@ -199,6 +199,17 @@ TEST(FitStatisticsTest, FiguresThatCannotBeFormedAreLeftOutWithAReason)
     }
 }
 
+TEST(FitStatisticsTest, WithoutAFittedModelThereAreNoFigures)
+{
+    const WorkedCase& c = WorkedCases()[0];
+    const FitStatistics stats =
+        ComputeFitStatistics(static_cast<ModelKind>(9), WeightedPoints(c.times, c.concs, c.weights), c.params);
+    EXPECT_TRUE(stats.estimates.empty());
+    EXPECT_TRUE(stats.residuals.empty());
+    EXPECT_FALSE(stats.wrss);
+    EXPECT_THAT(stats.gaps, ::testing::ElementsAre("No model curve has been fitted."));
+}
+
 TEST(FitStatisticsTest, AZeroEstimateHasAStandardErrorButNoCv)
 {
     // α = 0: a flat curve, whose slope in α is still -A t, so JᵀWJ is regular.

@@ -233,6 +233,15 @@ TEST_F(GraphMenu, WithoutTheWeightFieldsEveryWeightIsOne)
               FitStatisticsText(ComputeFitStatistics(state.CurveModel, expected, state.params)));
 }
 
+TEST_F(GraphMenu, StatisticsWithoutAFittedCurveShowOnlyTheReason)
+{
+    state.CurveModel = static_cast<ModelKind>(9);
+    form->StatisticsAction()->trigger();
+    const QString text = form->StatisticsWindow()->Text()->toPlainText();
+    EXPECT_TRUE(text.contains(QStringLiteral("Model: —")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("— No model curve has been fitted.")));
+}
+
 TEST(FitStatisticsText, FiguresThatCannotBeFormedReadAsADashWithTheReason)
 {
     Experiment points;
