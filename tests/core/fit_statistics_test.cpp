@@ -199,6 +199,23 @@ TEST(FitStatisticsTest, FiguresThatCannotBeFormedAreLeftOutWithAReason)
     }
 }
 
+// Whatever the points, weights and coefficients, every figure is finite or left out, and nothing throws.
+TEST(FitStatisticsTest, ExtremeValuesNeverGiveInfinityOrNaN)
+{
+    const double magnitudes[] = {0, 1e-320, 1e-200, 1e-8, 0.5, 3, 1e8, 1e200, 1e308};
+    for (int model = 0; model < ModelKindCount; ++model)
+        for (const double value : magnitudes)
+            for (const double sign : {1.0, -1.0}) {
+                Experiment points = WeightedPoints({0, 10, 30, 60, 120, 240}, {9, value, 4, sign * value, 1, 0.5},
+                                                   {1, value, 2, 0, 1, 3});
+                const ParameterSet params{sign * value, value, value, sign * value * 1e-3, value * 1e-2};
+                SCOPED_TRACE(::testing::Message() << model << " " << value << " " << sign);
+                FitStatistics stats;
+                ASSERT_NO_THROW(stats = ComputeFitStatistics(static_cast<ModelKind>(model), points, params));
+                ExpectAllFinite(stats);
+            }
+}
+
 TEST(FitStatisticsTest, WithoutAFittedModelThereAreNoFigures)
 {
     const WorkedCase& c = WorkedCases()[0];
