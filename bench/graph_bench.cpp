@@ -19,19 +19,25 @@ kinora::KinoraState FittedExperiment()
     return state;
 }
 
-void PaintGraph(benchmark::State& bench, const kinora::KinoraState& state)
+void PaintGraph(benchmark::State& bench, const kinora::KinoraState& state, const kinora::GraphOptions& options = {})
 {
     const QSize size(static_cast<int>(bench.range(0)), static_cast<int>(bench.range(1)));
     QImage image(size, QImage::Format_RGB32);
     for (auto _ : bench) {
         QPainter painter(&image);
-        kinora::DrawGraph(painter, size, state);
+        kinora::DrawGraph(painter, size, state, options);
         painter.end();
         benchmark::DoNotOptimize(image.constBits());
     }
 }
 
 void BM_PaintFittedGraph(benchmark::State& bench) { PaintGraph(bench, FittedExperiment()); }
+
+// The same fit on the logarithmic concentration axis: decades, their multiples and the cut curve.
+void BM_PaintFittedGraphLogScale(benchmark::State& bench)
+{
+    PaintGraph(bench, FittedExperiment(), kinora::GraphOptions{true, QLatin1Char(',')});
+}
 
 // Beyond the designed range: scales of 1e9 minutes and mkg/ml.
 void BM_PaintHugeScales(benchmark::State& bench)
@@ -59,6 +65,7 @@ void BM_PaintDenseConcentrationTicks(benchmark::State& bench)
 }
 
 BENCHMARK(BM_PaintFittedGraph)->Args({1920, 1080})->Args({347, 327})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintFittedGraphLogScale)->Args({1920, 1080})->Args({347, 327})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintDenseConcentrationTicks)->Args({347, 327, 6000})->Args({347, 327, 47240})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintHugeScales)->Args({1920, 1080})->Args({347, 327})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintLongestDesignedTime)->Args({1920, 1080})->Args({347, 327})->Unit(benchmark::kMillisecond);

@@ -21,6 +21,7 @@
 #include "graph_window.h"
 #include "instructions_window.h"
 #include "model.h"
+#include "model_captions.h"
 #include "number_text.h"
 #include "parameter_display.h"
 #include "point_table.h"
@@ -35,12 +36,6 @@
 namespace kinora {
 
 namespace {
-
-// The items of the model and criterion groups, by model kind and criterion.
-constexpr std::array<const char*, ModelKindCount> ModelCaptions = {
-    "1 Vol, No adsorption", "1 Vol, with adsorption", "2 Vol, No adsorption", "2 Vol, with adsorption"};
-constexpr std::array<const char*, FitCriterionCount> CriterionCaptions = {"Наим.отн. погреш.", "Наим. квадраты",
-                                                                        "Чебышева"};
 
 // The sample experiment the point table opens with, rows 1..7.
 constexpr std::array<const char*, 7> SampleTimes = {"15", "30", "60", "90", "120", "180", "240"};
@@ -148,7 +143,13 @@ TForm1::TForm1(Dialogs& dialogs, QWidget* parent)
 
 TForm1::~TForm1() = default;
 
-void TForm1::SetWindows(const SecondaryWindows& windows) { windows_ = windows; }
+void TForm1::SetWindows(const SecondaryWindows& windows)
+{
+    windows_ = windows;
+    // The fit statistics read the weights from the weight fields, as the second approximation does.
+    if (windows_.graph)
+        windows_.graph->SetWeightFields([this] { return WeightFields{TableTexts(), decimalSeparator_}; });
+}
 
 void TForm1::FocusFirstControl() { radioGroup1_->EntryItem()->setFocus(Qt::TabFocusReason); }
 

@@ -1,459 +1,33 @@
 #include "graph_window.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSettings>
 #include <QVBoxLayout>
-#include <algorithm>
-#include <cfloat>
-#include <cmath>
-#include <cstdint>
-#include <cstdlib>
-#include <functional>
-#include <limits>
-#include <optional>
-#include <vector>
 
 #include "dialogs.h"
-#include "model.h"
+#include "fit_statistics.h"
+#include "fit_statistics_window.h"
+#include "graph_pictures.h"
 #include "window_fonts.h"
 
 namespace kinora {
+
 namespace {
 
-// The plot frame, in pixels from the surface's edges.
-constexpr int AxisX = 40;        // x of the concentration axis
-constexpr int BaselineGap = 40;  // the time axis stands this far above the bottom edge
-constexpr int RightGap = 20;     // the time axis ends this far left of the right edge
-constexpr int AxisTop = 20;      // y of the top end of the concentration axis
-constexpr int TimeMargins = 60;  // W - 60 pixels span MaxTime
-constexpr int ConcMargins = 70;  // H - 70 pixels span MaxConc
-constexpr int TickLength = 5;
+// The one setting of the graph, kept between runs.
+const QString LogScaleKey = QStringLiteral("graph/logarithmicScale");
 
-constexpr double TimeTickStep = 60;  // minutes
-constexpr double ConcTickStep = 1;   // mkg/ml
-
-// The tick and sample counters of the graph are unsigned 16-bit numbers, which bounds the data it is
-// built for. Below these maxima every tick and every whole-minute sample is drawn; beyond them the
-// ticks thin out to fit the pixels and the curve takes one sample per pixel column.
-constexpr double TimeCounterRange = 65520;
-constexpr double ConcCounterRange = 65535;
-
-constexpr int GraphFontPixels = 11;
-
-const QColor Black(0, 0, 0);
-const QColor Red(255, 0, 0);
-const QColor White(255, 255, 255);
-
-// A pixel position before it is known to lie near the surface: whole numbers, possibly huge.
-struct Position {
-    double x;
-    double y;
-};
-
-// Pixels per unit along an axis spanning `pixels`, or nothing when the axis has no scale. The factor
-// is held in single precision, as the graph has always drawn it (it decides where 120 minutes and
-// 5 mkg/ml fall); a factor that single precision cannot hold keeps double precision instead.
-std::optional<double> AxisScale(int pixels, double maximum)
-{
-    if (pixels < 0 || !std::isfinite(maximum) || !(maximum > 0))
-        return std::nullopt;
-    const double exact = pixels / maximum;
-    if (!std::isfinite(exact))
-        return std::nullopt;
-    if (exact == 0 || (exact >= FLT_MIN && exact <= FLT_MAX))
-        return static_cast<double>(static_cast<float>(exact));
-    return exact;
-}
-
-// Round halves to even, as every pixel offset of the graph is rounded.
-double RoundOffset(double value) { return std::nearbyint(value); }
-
-// The ticks of one axis stand at 0, step, 2 step, ... up to the maximum. Within the counters' range
-// the step is the designed one; beyond it the step grows by 2, 5, 10, 20, ... until the ticks stand at
-// least `spacing` pixels apart along the `span` pixels of the axis, so that there are never more
-// ticks than pixels and their labels stay readable.
-struct TickPlan {
-    double step;
-    std::int64_t limit;  // the most ticks drawn
-};
-
-TickPlan PlanTicks(double maximum, double designedStep, double counterRange, int span, int spacing)
-{
-    if (maximum < counterRange)
-        return {designedStep, std::numeric_limits<std::int64_t>::max()};
-    const std::int64_t positions = std::max(span, 0) / std::max(spacing, 1) + 1;
-    const auto fits = [&](double step) { return std::floor(maximum / step) < static_cast<double>(positions); };
-    for (double decade = designedStep;; decade *= 10)
-        for (const double factor : {1.0, 2.0, 5.0})
-            if (fits(decade * factor))
-                return {decade * factor, positions};
-}
-
-template <typename DrawTick>
-void ForEachTick(double maximum, const TickPlan& plan, DrawTick&& drawTick)
-{
-    for (std::int64_t i = 0; i < plan.limit; ++i) {
-        const double value = i == 0 ? 0.0 : static_cast<double>(i) * plan.step;
-        if (!(value <= maximum))
-            break;
-        drawTick(value);
-    }
-}
-
-// A tick's value as written beside it: a plain decimal whole number while a double counts units.
-QString TickLabel(double value)
-{
-    constexpr double ExactWholeNumbers = 9007199254740992.0;  // 2^53
-    if (value < ExactWholeNumbers)
-        return QString::number(static_cast<qint64>(value));
-    return QString::number(value, 'g', 6);
-}
-
-// Models 0 and 2 share the two-term curve, so a model 0 curve shows its B term whenever B is not 0.
-std::optional<ModelKind> CurveEquation(ModelKind curveModel)
-{
-    switch (curveModel) {
-    case ModelKind::OneCompartment:
-    case ModelKind::TwoCompartment:
-        return ModelKind::TwoCompartment;
-    case ModelKind::OneCompartmentAbsorption:
-    case ModelKind::TwoCompartmentAbsorption:
-        return curveModel;
-    }
-    return std::nullopt;
-}
-
-// The surface with the drawing operations of the graph, in their raster conventions: a line covers
-// its start pixel but not its end pixel, and a rectangle from (x1, y1) to (x2, y2) covers x1 .. x2 - 1
-// and y1 .. y2 - 1. Only whole, finite coordinates on or near the surface ever reach the painter.
-class Surface {
-public:
-    Surface(QPainter& painter, QSize size) : painter_(painter), width_(size.width()), height_(size.height()) {}
-
-    int Width() const { return width_; }
-    int Height() const { return height_; }
-
-    void FillRect(int left, int top, int right, int bottom, const QColor& colour)
-    {
-        painter_.fillRect(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)), colour);
-    }
-
-    // The outline of a rectangle, one pixel wide on its outermost pixels.
-    void FrameRect(int left, int top, int right, int bottom, const QColor& colour)
-    {
-        FillRect(left, top, right, top + 1, colour);
-        FillRect(left, bottom - 1, right, bottom, colour);
-        FillRect(left, top, left + 1, bottom, colour);
-        FillRect(right - 1, top, right, bottom, colour);
-    }
-
-    // A 4 x 4 ellipse with its top-left pixel at (left, top): a ring with open corners, filled.
-    void Marker(Position topLeft, const QColor& pen, const QColor& brush)
-    {
-        if (!std::isfinite(topLeft.x) || !std::isfinite(topLeft.y) || topLeft.x <= -4 || topLeft.y <= -4 ||
-            topLeft.x >= width_ || topLeft.y >= height_)
-            return;
-        const int x = static_cast<int>(topLeft.x);
-        const int y = static_cast<int>(topLeft.y);
-        FillRect(x + 1, y + 1, x + 3, y + 3, brush);
-        FillRect(x + 1, y, x + 3, y + 1, pen);
-        FillRect(x + 1, y + 3, x + 3, y + 4, pen);
-        FillRect(x, y + 1, x + 1, y + 3, pen);
-        FillRect(x + 3, y + 1, x + 4, y + 3, pen);
-    }
-
-    int TextWidth(const QString& text) const { return painter_.fontMetrics().horizontalAdvance(text); }
-    int TextHeight() const { return painter_.fontMetrics().height(); }
-
-    // Text with its top-left corner given, black on an opaque white cell.
-    void Text(int left, int top, const QString& text)
-    {
-        if (left >= width_ || top >= height_)
-            return;
-        const QFontMetrics metrics = painter_.fontMetrics();
-        const QRect cell(left, top, metrics.horizontalAdvance(text), metrics.height());
-        if (!cell.intersects(QRect(0, 0, width_, height_)))
-            return;
-        painter_.fillRect(cell, White);
-        painter_.setPen(Black);
-        painter_.drawText(cell, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, text);
-    }
-
-    // Adds the pixels of one line to the pending ones; Flush draws them.
-    void AddLine(Position from, Position to)
-    {
-        // Coordinates this far out only come from values beyond any sensible data; they are cut to
-        // the surface first, which keeps the integer stepping below exact and in range.
-        constexpr double ExactRange = 1 << 28;
-        const auto near = [&](Position p) { return std::fabs(p.x) <= ExactRange && std::fabs(p.y) <= ExactRange; };
-        if (!near(from) || !near(to)) {
-            if (!ClipToSurface(from, to))
-                return;
-        }
-        RasterLine(static_cast<std::int64_t>(from.x), static_cast<std::int64_t>(from.y),
-                   static_cast<std::int64_t>(to.x), static_cast<std::int64_t>(to.y));
-    }
-
-    void Line(Position from, Position to, const QColor& colour)
-    {
-        AddLine(from, to);
-        Flush(colour);
-    }
-
-    void Flush(const QColor& colour)
-    {
-        if (!pending_.empty()) {
-            painter_.setPen(QPen(colour, 1));
-            painter_.drawPoints(pending_.data(), static_cast<int>(pending_.size()));
-        }
-        pending_.clear();
-    }
-
-private:
-    // The pixels of the line from (x0, y0) up to, not including, (x1, y1) that lie on the surface:
-    // one per step along the longer axis, the other coordinate rounded, halfway cases toward the start.
-    void RasterLine(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1)
-    {
-        const std::int64_t dx = x1 - x0;
-        const std::int64_t dy = y1 - y0;
-        const std::int64_t steps = std::max(std::llabs(dx), std::llabs(dy));
-        if (steps == 0)
-            return;
-        const bool alongX = std::llabs(dx) >= std::llabs(dy);
-        const std::int64_t major0 = alongX ? x0 : y0;
-        const std::int64_t minor0 = alongX ? y0 : x0;
-        const std::int64_t majorStep = (alongX ? dx : dy) < 0 ? -1 : 1;
-        const std::int64_t minorDelta = alongX ? dy : dx;
-        const std::int64_t minorSign = minorDelta < 0 ? -1 : 1;
-        const std::int64_t minorLength = std::llabs(minorDelta);
-        const std::int64_t majorSize = alongX ? width_ : height_;
-        const std::int64_t minorSize = alongX ? height_ : width_;
-
-        // Only the steps whose major coordinate lies on the surface.
-        std::int64_t first = 0;
-        std::int64_t last = steps - 1;
-        if (majorStep > 0) {
-            first = std::max<std::int64_t>(first, -major0);
-            last = std::min(last, majorSize - 1 - major0);
-        } else {
-            first = std::max(first, major0 - (majorSize - 1));
-            last = std::min(last, major0);
-        }
-        for (std::int64_t i = first; i <= last; ++i) {
-            const std::int64_t major = major0 + i * majorStep;
-            const std::int64_t minor = minor0 + minorSign * ((2 * i * minorLength + steps - 1) / (2 * steps));
-            if (minor < 0 || minor >= minorSize)
-                continue;
-            pending_.push_back(alongX ? QPoint(static_cast<int>(major), static_cast<int>(minor))
-                                      : QPoint(static_cast<int>(minor), static_cast<int>(major)));
-        }
-    }
-
-    // Cuts the line to the surface and a small margin around it (Liang-Barsky), whole coordinates;
-    // false when nothing of it is left. The margin keeps a cut end off the surface, where its
-    // omitted end pixel would have been.
-    bool ClipToSurface(Position& from, Position& to) const
-    {
-        constexpr double Margin = 2;
-        static constexpr double Far = 1e15;  // no slope a surface can show changes by cutting here first
-        const auto bound = [](double v) { return std::clamp(v, -Far, Far); };
-        const double fromX = bound(from.x), fromY = bound(from.y);
-        const double dx = bound(to.x) - fromX;
-        const double dy = bound(to.y) - fromY;
-        double enter = 0;
-        double leave = 1;
-        const auto edge = [&](double p, double q) {  // keeps the part where p * s <= q
-            if (p == 0)
-                return q >= 0;
-            const double s = q / p;
-            if (p < 0) {
-                if (s > leave)
-                    return false;
-                enter = std::max(enter, s);
-            } else {
-                if (s < enter)
-                    return false;
-                leave = std::min(leave, s);
-            }
-            return true;
-        };
-        if (!edge(-dx, fromX + Margin) || !edge(dx, width_ + Margin - fromX) || !edge(-dy, fromY + Margin) ||
-            !edge(dy, height_ + Margin - fromY))
-            return false;
-        from = {RoundOffset(fromX + enter * dx), RoundOffset(fromY + enter * dy)};
-        to = {RoundOffset(fromX + leave * dx), RoundOffset(fromY + leave * dy)};
-        return true;
-    }
-
-    QPainter& painter_;
-    int width_;
-    int height_;
-    std::vector<QPoint> pending_;
-};
-
-// Step 8: a ring for every experimental point, centred on its place in the plot.
-void DrawPointMarkers(Surface& surface, const Experiment& experiment, double kx, double ky)
-{
-    const int count = std::min<int>(experiment.PointCount, MaxPoints);
-    for (int i = 0; i < count; ++i) {
-        const double px = RoundOffset(experiment.PointTime[i] * kx);
-        const double py = RoundOffset(experiment.PointConc[i] * ky);
-        surface.Marker({px + (AxisX - 2), surface.Height() - (BaselineGap + 2) - py}, Red, White);
-    }
-}
-
-// The ticks of one axis in their order. Where the next tick lands on the same pixel with a label at
-// least as wide, it covers this tick's mark and label completely (the same line, then an opaque cell
-// over the earlier one), so only the last of such a run is drawn: the picture is the same, and a paint
-// stays quick when a unit is far less than a pixel, as with concentrations in the thousands.
-class TickRun {
-public:
-    using DrawTick = std::function<void(double position, const QString& label)>;
-    TickRun(const Surface& surface, DrawTick draw) : surface_(surface), draw_(std::move(draw)) {}
-
-    void Add(double position, QString label)
-    {
-        const int width = surface_.TextWidth(label);
-        if (pending_ && !(position_ == position && width >= width_))
-            Finish();
-        pending_ = true;
-        position_ = position;
-        label_ = std::move(label);
-        width_ = width;
-    }
-
-    // Draws the tick still waiting, after the last one was added.
-    void Finish()
-    {
-        if (pending_)
-            draw_(position_, label_);
-        pending_ = false;
-    }
-
-private:
-    const Surface& surface_;
-    DrawTick draw_;
-    bool pending_ = false;  // a tick waits to be drawn: the last one seen
-    double position_ = 0;
-    QString label_;
-    int width_ = 0;
-};
-
-// Step 10: a tick below the time axis every hour, with its minutes written under it.
-void DrawTimeTicks(Surface& surface, double maxTime, double kx)
-{
-    const int baseline = surface.Height() - BaselineGap;
-    const int widestLabel = surface.TextWidth(TickLabel(std::floor(maxTime)));
-    const TickPlan plan =
-        PlanTicks(maxTime, TimeTickStep, TimeCounterRange, surface.Width() - TimeMargins, widestLabel + 6);
-    TickRun ticks(surface, [&](double x, const QString& label) {
-        surface.Line({x, double(baseline)}, {x, double(baseline + TickLength)}, Black);
-        surface.Text(static_cast<int>(x) - 3, baseline + 15, label);
-    });
-    ForEachTick(maxTime, plan, [&](double t) {
-        const double x = AxisX + RoundOffset(t * kx);
-        if (std::fabs(x) < 1e9)
-            ticks.Add(x, TickLabel(t));
-    });
-    ticks.Finish();
-}
-
-// Step 11: a tick left of the concentration axis at every whole mkg/ml, its value beside it.
-void DrawConcentrationTicks(Surface& surface, double maxConc, double ky)
-{
-    const int baseline = surface.Height() - BaselineGap;
-    const TickPlan plan =
-        PlanTicks(maxConc, ConcTickStep, ConcCounterRange, surface.Height() - ConcMargins, surface.TextHeight());
-    TickRun ticks(surface, [&](double y, const QString& label) {
-        surface.Line({double(AxisX), y}, {double(AxisX - TickLength), y}, Black);
-        surface.Text(20, static_cast<int>(y) - 5, label);
-    });
-    ForEachTick(maxConc, plan, [&](double c) {
-        const double y = baseline - RoundOffset(c * ky);
-        if (std::fabs(y) < 1e9)
-            ticks.Add(y, TickLabel(c));
-    });
-    ticks.Finish();
-}
-
-// One sample of the curve, or nothing where its value overflows: the curve is simply not drawn there.
-std::optional<Position> CurveSample(ModelKind equation, double t, const ParameterSet& params, double kx,
-                                    double ky, int baseline)
-{
-    double c = 0;
-    try {
-        c = ModelValue(equation, t, params);
-    } catch (const Fault&) {
-        return std::nullopt;
-    }
-    const Position p{AxisX + RoundOffset(t * kx), baseline - RoundOffset(c * ky)};
-    if (!std::isfinite(p.x) || !std::isfinite(p.y))
-        return std::nullopt;
-    return p;
-}
-
-// Step 12: the curve of the recorded model, one polyline from t = 0 through a sample every minute.
-void DrawCurve(Surface& surface, const KinoraState& state, double kx, double ky)
-{
-    const std::optional<ModelKind> equation = CurveEquation(state.CurveModel);
-    if (!equation)
-        return;
-    const double maxTime = state.experiment.MaxTime;
-    const int baseline = surface.Height() - BaselineGap;
-    const bool everyMinute = maxTime < TimeCounterRange;
-    const std::int64_t columns = surface.Width() - TimeMargins;
-    const std::int64_t samples = everyMinute ? static_cast<std::int64_t>(std::floor(maxTime)) + 1 : columns + 1;
-
-    std::optional<Position> previous;
-    for (std::int64_t i = 0; i < samples; ++i) {
-        double t = static_cast<double>(i);
-        if (!everyMinute)
-            t = i == columns ? maxTime : maxTime / static_cast<double>(columns) * static_cast<double>(i);
-        const std::optional<Position> sample = CurveSample(*equation, t, state.params, kx, ky, baseline);
-        if (previous && sample)
-            surface.AddLine(*previous, *sample);
-        previous = sample;
-    }
-    surface.Flush(Black);
-}
+QSettings ProgramSettings() { return QSettings(QStringLiteral("Kinora"), QStringLiteral("Kinora")); }
 
 }  // namespace
-
-void DrawGraph(QPainter& painter, QSize size, const KinoraState& state)
-{
-    const int W = size.width();
-    const int H = size.height();
-    if (W <= 0 || H <= 0)
-        return;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setClipRect(QRect(0, 0, W, H));
-    QFont font = SansSerifFont(GraphFontPixels);
-    font.setStyleStrategy(QFont::NoAntialias);
-    painter.setFont(font);
-
-    Surface surface(painter, size);
-    const Experiment& experiment = state.experiment;
-    const int baseline = H - BaselineGap;
-
-    surface.FillRect(0, 0, W, H, White);
-    surface.FrameRect(0, 0, W, H, Black);
-    surface.Line({double(AxisX), double(baseline)}, {double(W - RightGap), double(baseline)}, Black);
-    surface.Line({double(AxisX), double(baseline)}, {double(AxisX), double(AxisTop)}, Black);
-
-    const std::optional<double> kx = AxisScale(W - TimeMargins, experiment.MaxTime);
-    const std::optional<double> ky = AxisScale(H - ConcMargins, experiment.MaxConc);
-    if (kx && ky)
-        DrawPointMarkers(surface, experiment, *kx, *ky);
-    if (kx)
-        DrawTimeTicks(surface, experiment.MaxTime, *kx);
-    if (ky)
-        DrawConcentrationTicks(surface, experiment.MaxConc, *ky);
-    if (kx && ky)
-        DrawCurve(surface, state, *kx, *ky);
-    painter.restore();
-}
 
 PaintBox::PaintBox(const KinoraState& state, QWidget* parent) : QWidget(parent), state_(state)
 {
@@ -466,7 +40,7 @@ void PaintBox::paintEvent(QPaintEvent*)
     // Only exhausted memory can make the drawing fail; a paint event has nowhere to report it, and
     // the next paint draws the whole picture again.
     try {
-        DrawGraph(painter, size(), state_);
+        DrawGraph(painter, size(), state_, options_);
     } catch (const std::exception&) {
     }
 }
@@ -478,7 +52,15 @@ void PaintBox::mouseReleaseEvent(QMouseEvent* event)
 }
 
 TForm2::TForm2(const KinoraState& state, Dialogs& dialogs, QWidget* parent)
-    : QWidget(parent, Qt::Window), dialogs_(dialogs), paintBox1_(new PaintBox(state, this))
+    : QWidget(parent, Qt::Window),
+      state_(state),
+      dialogs_(dialogs),
+      paintBox1_(new PaintBox(state, this)),
+      contextMenu_(new QMenu(this)),
+      logScaleAction_(contextMenu_->addAction(QStringLiteral("Логарифмическая шкала"))),
+      savePictureAction_(contextMenu_->addAction(QStringLiteral("Сохранить рисунок..."))),
+      copyPictureAction_(contextMenu_->addAction(QStringLiteral("Копировать рисунок"))),
+      statisticsAction_(contextMenu_->addAction(QStringLiteral("Статистика подгонки...")))
 {
     setWindowTitle(QStringLiteral("Kinora - график"));
     setFont(SansSerifFont(GraphFontPixels));
@@ -487,9 +69,73 @@ TForm2::TForm2(const KinoraState& state, Dialogs& dialogs, QWidget* parent)
     layout->addWidget(paintBox1_);
     move(444, 194);
     resize(347, 327);
+
+    GraphOptions options;
+    options.decimalPoint = QLocale::system().decimalPoint().front();
+    options.logScale = ProgramSettings().value(LogScaleKey, false).toBool();
+    paintBox1_->SetOptions(options);
+    logScaleAction_->setCheckable(true);
+    logScaleAction_->setChecked(options.logScale);
+    connect(logScaleAction_, &QAction::toggled, this, &TForm2::LogScaleClick);
+    connect(savePictureAction_, &QAction::triggered, this, &TForm2::SavePictureClick);
+    connect(copyPictureAction_, &QAction::triggered, this, &TForm2::CopyPictureClick);
+    connect(statisticsAction_, &QAction::triggered, this, &TForm2::StatisticsClick);
 }
 
+TForm2::~TForm2() = default;
+
 void TForm2::PaintBox1Paint() { paintBox1_->repaint(); }
+
+void TForm2::contextMenuEvent(QContextMenuEvent* event) { contextMenu_->popup(event->globalPos()); }
+
+void TForm2::LogScaleClick(bool checked)
+{
+    GraphOptions options = paintBox1_->Options();
+    options.logScale = checked;
+    paintBox1_->SetOptions(options);
+    ProgramSettings().setValue(LogScaleKey, checked);
+    paintBox1_->repaint();
+}
+
+// The picture at the surface's size, in the format the chosen file's extension names.
+void TForm2::SavePictureClick()
+{
+    RunGuarded(dialogs_, this, [&] {
+        const std::optional<QString> path = dialogs_.GetSaveFileName(
+            this, QStringLiteral("Сохранить рисунок"), picturePath_.isEmpty() ? QStringLiteral("kinora.png") : picturePath_);
+        if (!path)
+            return;
+        if (!PictureFormatOf(*path)) {
+            ShowInformation(dialogs_, this, QStringLiteral("Рисунок сохраняется в файл .png, .svg или .pdf"));
+            return;
+        }
+        picturePath_ = *path;
+        SaveGraphPicture(*path, paintBox1_->size(), state_, paintBox1_->Options());
+    });
+}
+
+void TForm2::CopyPictureClick()
+{
+    QGuiApplication::clipboard()->setImage(GraphImage(paintBox1_->size(), state_, paintBox1_->Options()));
+}
+
+// The statistics of the points and coefficients the graph shows, with the weights of the weight fields.
+void TForm2::StatisticsClick()
+{
+    RunGuarded(dialogs_, this, [&] {
+        Experiment points = state_.experiment;
+        points.PointWeight.fill(1);
+        if (weightFields_) {
+            if (statisticsWindow_)
+                statisticsWindow_->hide();  // a refused weight leaves no earlier statistics standing
+            const WeightFields fields = weightFields_();
+            ReadStatisticsWeights(fields.table, fields.decimalSeparator, points);
+        }
+        if (!statisticsWindow_)
+            statisticsWindow_ = new FitStatisticsWindow(this);
+        statisticsWindow_->ShowStatistics(ComputeFitStatistics(state_.CurveModel, points, state_.params));
+    });
+}
 
 void TForm2::closeEvent(QCloseEvent* event)
 {

@@ -2,19 +2,19 @@
 // The graph window: the curve of the last first approximation's model over the experimental points.
 
 #include <QWidget>
+#include <functional>
 
 #include "experiment.h"
+#include "graph_drawing.h"
+#include "point_table.h"
 
-class QPainter;
+class QAction;
+class QMenu;
 
 namespace kinora {
 
 class Dialogs;
-
-// Draws the whole graph for `state` on a surface of `size` pixels. Never fails: a graph without a
-// time or concentration scale (a maximum of 0, a surface too small for the plot frame) draws what
-// needs no such scale, and values far beyond the designed range still paint in bounded time.
-void DrawGraph(QPainter& painter, QSize size, const KinoraState& state);
+class FitStatisticsWindow;
 
 // The drawing surface; it paints through DrawGraph and redraws on a click.
 class PaintBox : public QWidget {
@@ -22,32 +22,69 @@ class PaintBox : public QWidget {
 public:
     PaintBox(const KinoraState& state, QWidget* parent);
 
+    const GraphOptions& Options() const { return options_; }
+    void SetOptions(const GraphOptions& options) { options_ = options; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;  // a click redraws
+    void mouseReleaseEvent(QMouseEvent* event) override;  // a left click redraws
 
 private:
     const KinoraState& state_;
+    GraphOptions options_;
+};
+
+// The point table's texts as the panel holds them, and the decimal separator it reads numbers with:
+// the fit statistics read their weights from it.
+struct WeightFields {
+    PointTableText table;
+    char decimalSeparator = '.';
 };
 
 class TForm2 : public QWidget {
     Q_OBJECT
 public:
     TForm2(const KinoraState& state, Dialogs& dialogs, QWidget* parent = nullptr);
+    ~TForm2() override;
 
     PaintBox* PaintBox1() const { return paintBox1_; }
     // Redraws the whole graph at once on the visible surface.
     void PaintBox1Paint();
 
+    // Where the fit statistics take the weight fields from; without it every weight is 1.
+    void SetWeightFields(std::function<WeightFields()> source) { weightFields_ = std::move(source); }
+
+    // The right-click menu and its items.
+    QMenu* ContextMenu() const { return contextMenu_; }
+    QAction* LogScaleAction() const { return logScaleAction_; }
+    QAction* SavePictureAction() const { return savePictureAction_; }
+    QAction* CopyPictureAction() const { return copyPictureAction_; }
+    QAction* StatisticsAction() const { return statisticsAction_; }
+    FitStatisticsWindow* StatisticsWindow() const { return statisticsWindow_; }
+
 protected:
     // A close request of the user goes to FormCloseQuery; the end of the program closes the window.
     void closeEvent(QCloseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     bool FormCloseQuery();
+    void LogScaleClick(bool checked);
+    void SavePictureClick();
+    void CopyPictureClick();
+    void StatisticsClick();
 
+    const KinoraState& state_;
     Dialogs& dialogs_;
     PaintBox* paintBox1_;
+    QMenu* contextMenu_;
+    QAction* logScaleAction_;
+    QAction* savePictureAction_;
+    QAction* copyPictureAction_;
+    QAction* statisticsAction_;
+    FitStatisticsWindow* statisticsWindow_ = nullptr;  // made on first use
+    std::function<WeightFields()> weightFields_;
+    QString picturePath_;  // the last picture saved, where the save dialog starts
 };
 
 }  // namespace kinora

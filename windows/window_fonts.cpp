@@ -24,6 +24,17 @@ QFont ArialFont(int pixelHeight)
 
 QFont PanelFont() { return ArialFont(11); }
 
+QFont MonospacedFont(int points)
+{
+    QFont font(QStringLiteral("Liberation Mono"), points);
+    if (!QFontDatabase::families().contains(font.family()))
+        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSize(points);
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    return font;
+}
+
 void PlaceLabel(QLabel* label, const QRect& designed, const QRect& bounds)
 {
     const QFontMetrics metrics(label->font());

@@ -20,6 +20,10 @@ QFont ArialFont(int pixelHeight);
 // widths at the same height.
 QFont PanelFont();
 
+// "Courier New" of the desktop the program was made for: Liberation Mono at `points`, or the
+// system's fixed face where it is missing.
+QFont MonospacedFont(int points);
+
 // Puts `label` at its designed box. The system face is often wider than the one the box was measured
 // for, so a box too small for its text grows, within `bounds`: a one-line label widens, keeping its
 // centre when centred and its left edge otherwise; a word-wrapped one widens until its lines fit the

@@ -7,6 +7,7 @@
 #include "graph_window.h"
 #include "instructions_window.h"
 #include "panel_fixture.h"
+#include "point_table.h"
 
 namespace kinora::test {
 namespace {

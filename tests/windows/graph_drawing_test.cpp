@@ -1,6 +1,7 @@
 // The graph as DrawGraph paints it into an image, checked pixel by pixel where the picture is fixed.
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -365,6 +366,181 @@ TEST(GraphDrawing, CurveBreaksWhereItsValueOverflows)
     EXPECT_EQ(CountColour(image, Unpainted), 0);
     for (int y = 1; y < 287; ++y)
         EXPECT_EQ(At(image, 326, y), White) << y;
+}
+
+
+// ---- the logarithmic concentration axis ---------------------------------------------------------
+
+QImage RenderLog(const KinoraState& state, QSize size = Designed)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Unpainted);
+    QPainter painter(&image);
+    DrawGraph(painter, size, state, GraphOptions{true, QLatin1Char(',')});
+    return image;
+}
+
+// Points of the given concentrations at 30, 60, 90 ... minutes, MaxConc as given, and no curve.
+KinoraState PointsOnly(std::vector<double> concs, double maxConc)
+{
+    KinoraState state = DefaultState();
+    state.CurveModel = static_cast<ModelKind>(9);
+    for (std::size_t i = 0; i < concs.size(); ++i) {
+        state.experiment.PointTime[i] = 30.0 * static_cast<double>(i + 1);
+        state.experiment.PointConc[i] = concs[i];
+    }
+    state.experiment.PointCount = static_cast<std::uint8_t>(concs.size());
+    state.experiment.MaxConc = maxConc;
+    return state;
+}
+
+TEST(GraphLogScale, DecadeLabelsArePlainDecimalsWithTheLocaleSeparator)
+{
+    struct Case {
+        int decade;
+        QChar separator;
+        const char* label;
+    };
+    for (const Case c : {Case{-3, QLatin1Char(','), "0,001"}, Case{-1, QLatin1Char('.'), "0.1"}, Case{0, QLatin1Char(','), "1"},
+                         Case{2, QLatin1Char(','), "100"}, Case{15, QLatin1Char(','), "1000000000000000"},
+                         Case{-20, QLatin1Char(','), "1e-20"}, Case{300, QLatin1Char(','), "1e300"}})
+        EXPECT_EQ(DecadeLabel(c.decade, c.separator), QString::fromLatin1(c.label)) << c.decade;
+}
+
+// The axis spans the decades from the one at or below the smallest positive concentration up to
+// MaxConc, which falls on y = 30 as on the linear axis; a tick at each power of ten and at 2 .. 9 times it.
+TEST(GraphLogScale, TicksStandOnTheDecadesAndTheirMultiples)
+{
+    struct Case {
+        std::vector<double> concs;
+        double maxConc;
+        std::vector<int> decades;  // the rows of 10^low, 10^(low + 1), ...
+        std::vector<int> rows;     // every tick
+    };
+    const Case cases[] = {
+        // 0.1 .. 50: ky = 257 / 2.69897 in single precision.
+        {{0.5, 50}, 50, {287, 192, 97},
+         {30, 39, 51, 68, 97, 101, 106, 111, 118, 125, 134, 146, 163, 192, 196, 201, 207, 213, 220, 230, 242, 258, 287}},
+        // Every point at 10, itself a power of ten: the axis keeps one decade, 1 .. 10.
+        {{10, 10}, 10, {287, 30}, {30, 42, 55, 70, 87, 107, 132, 164, 210, 287}},
+        {{0.003, 6, 2}, 6, {287, 219, 151, 83},
+         {30,  35,  42,  50,  62,  83,  86,  90,  93,  98,  103, 110, 118, 130, 151, 154, 158,
+          161, 166, 171, 178, 187, 199, 219, 222, 226, 230, 234, 239, 246, 255, 267, 287}},
+    };
+    for (const Case& c : cases) {
+        const QImage image = RenderLog(PointsOnly(c.concs, c.maxConc));
+        EXPECT_EQ(ConcentrationTickRows(image), c.rows) << c.maxConc;
+        // The powers of ten are labelled: black text left of their ticks.
+        for (const int y : c.decades) {
+            bool label = false;
+            for (int x = 1; x < 34; ++x)
+                for (int row = y - 5; row < y + 6; ++row)
+                    label = label || At(image, x, row) == Black;
+            EXPECT_TRUE(label) << c.maxConc << " " << y;
+        }
+        // The time axis is the linear picture's.
+        EXPECT_EQ(TimeTickColumns(image), (std::vector<int>{40, 112, 183, 255, 327}));
+    }
+}
+
+TEST(GraphLogScale, PointsAtOrBelowZeroAreNotDrawn)
+{
+    // Points at 1, 0, 10 and -2 mkg/ml: only the two positive ones, centred on their decades' ticks.
+    const QImage image = RenderLog(PointsOnly({1, 0, 10, -2}, 10));
+    EXPECT_EQ(CountColour(image, Red), 2 * 8);
+    EXPECT_EQ(ConcentrationTickRows(image).front(), 30);
+    // 1 mkg/ml at 30 min sits on the baseline: its ring's top row is y = 285.
+    EXPECT_EQ(At(image, 76, 285), Red);
+    EXPECT_EQ(At(image, 148, 28), Red);  // 10 mkg/ml at 90 min, on y = 30
+}
+
+TEST(GraphLogScale, CurveBreaksWhereItIsNotPositiveAndIsCutAtTheAxis)
+{
+    // 10 e^(-0.02 t) - 2 e^(-0.001 t) falls through 0 at about 84.7 min (x = 141) and stays below.
+    KinoraState state = DefaultState();
+    state.CurveModel = ModelKind::TwoCompartment;
+    state.params = {10, 0.02, -2, 0.001, 0};
+    const double times[] = {10, 60, 120, 240};
+    const double concs[] = {6, 1.2, 0.5, 0.3};
+    for (int i = 0; i < 4; ++i) {
+        state.experiment.PointTime[i] = times[i];
+        state.experiment.PointConc[i] = concs[i];
+    }
+    state.experiment.PointCount = 4;
+    state.experiment.MaxConc = 6;
+    const QImage image = RenderLog(state);
+    EXPECT_EQ(CountColour(image, Unpainted), 0);
+    int curve = 0;
+    for (int x = 41; x < 140; ++x)
+        for (int y = 20; y < 287; ++y)
+            curve += At(image, x, y) == Black;
+    EXPECT_GT(curve, 90);
+    for (int x = 145; x < 346; ++x)
+        for (int y = 20; y < 287; ++y)
+            EXPECT_NE(At(image, x, y), Black) << x << "," << y;
+    // Falling towards 0 the curve leaves the axis downwards; below the baseline nothing of it shows.
+    const std::vector<int> ticks = TimeTickColumns(image);
+    for (int x = 41; x < 346; ++x)
+        for (int y = 288; y < 300; ++y) {
+            const bool tick = std::find(ticks.begin(), ticks.end(), x) != ticks.end();
+            EXPECT_TRUE(tick || At(image, x, y) != Black) << x << "," << y;
+        }
+}
+
+TEST(GraphLogScale, TheCurveAtThePointsWidensTheAxis)
+{
+    // The curve at 240 min, 20 e^(-2.4) = 1.81, lies below every point: the axis starts at 1, not 10.
+    KinoraState state = PointsOnly({20, 15}, 20);
+    state.CurveModel = ModelKind::OneCompartment;
+    state.params = {20, 0.01, 0, 0, 0};
+    state.experiment.PointTime[1] = 240;
+    const std::vector<int> rows = ConcentrationTickRows(RenderLog(state));
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.back(), 287);
+    EXPECT_EQ(rows.size(), 9u + 1u + 1u);  // 1 .. 9, 10, 20
+}
+
+TEST(GraphLogScale, WithoutAScaleOrFarOutItStillPaints)
+{
+    struct Case {
+        const char* name;
+        std::vector<double> concs;
+        double maxConc;
+        bool ticks;
+    };
+    const Case cases[] = {
+        {"no points: the decade below MaxConc", {}, 10, true},
+        {"no concentration", {0, 0}, 0, false},
+        {"only negative points", {-1, -2}, 0, false},
+        {"subnormal to huge", {1e-320, 1e300}, 1e300, true},
+        {"not a number", {1, 2}, std::numeric_limits<double>::quiet_NaN(), false},
+        {"infinite", {1, 2}, std::numeric_limits<double>::infinity(), false},
+    };
+    for (const Case& c : cases) {
+        for (const ModelKind model : {static_cast<ModelKind>(9), ModelKind::TwoCompartmentAbsorption}) {
+            KinoraState state = PointsOnly(c.concs, c.maxConc);
+            state.CurveModel = model;
+            state.params = {12, 0.0135, 4, 0.0052, 0.0346};
+            for (const QSize size : {Designed, QSize(61, 71), QSize(1, 1)}) {
+                const QImage image = RenderLog(state, size);
+                EXPECT_EQ(CountColour(image, Unpainted), 0) << c.name;
+                EXPECT_EQ(At(image, 0, 0), Black) << c.name;
+            }
+            const std::vector<int> ticks = ConcentrationTickRows(RenderLog(state));
+            EXPECT_EQ(!ticks.empty(), c.ticks) << c.name;
+            EXPECT_LE(ticks.size(), 257u) << c.name;
+        }
+    }
+}
+
+TEST(GraphLogScale, TheLinearPictureDoesNotDependOnTheSeparator)
+{
+    const KinoraState state = SampleExperiment();
+    QImage image(Designed, QImage::Format_RGB32);
+    QPainter painter(&image);
+    DrawGraph(painter, Designed, state, GraphOptions{false, QLatin1Char(',')});
+    painter.end();
+    EXPECT_EQ(image, Render(state));
 }
 
 }  // namespace

@@ -1,0 +1,271 @@
+// The graph window's right-click menu: the logarithmic view, the picture files, the clipboard and the
+// fit statistics, as the user meets them.
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSvgRenderer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "../report/write_forbidden_folder.h"
+#include "fit_statistics.h"
+#include "fit_statistics_window.h"
+#include "graph_pictures.h"
+#include "graph_window.h"
+#include "point_table.h"
+#include "scripted_dialogs.h"
+
+namespace kinora {
+namespace {
+
+using test::ScriptedDialogs;
+
+// A two-volume experiment and coefficients near its fit.
+KinoraState TwoVolumeFit()
+{
+    KinoraState state = DefaultState();
+    const double times[] = {5, 15, 30, 60, 90, 120, 180, 240};
+    const double concs[] = {9.0, 6.5, 4.6, 3.1, 2.4, 2.0, 1.4, 0.95};
+    for (int i = 0; i < 8; ++i) {
+        state.experiment.PointTime[i] = times[i];
+        state.experiment.PointConc[i] = concs[i];
+        state.experiment.PointWeight[i] = 7;  // left by an earlier search; the statistics read the fields
+    }
+    state.experiment.PointCount = 8;
+    state.experiment.MaxTime = 240;
+    state.experiment.MaxConc = 9;
+    state.CurveModel = ModelKind::TwoCompartment;
+    state.params = {7, 0.06, 3.2, 0.0045, 0};
+    return state;
+}
+
+QImage Shown(const TForm2& form) { return form.PaintBox1()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class GraphMenu : public ::testing::Test {
+protected:
+    KinoraState state = TwoVolumeFit();
+    ScriptedDialogs dialogs;
+    std::unique_ptr<TForm2> form;
+    QTemporaryDir folder;
+
+    void SetUp() override
+    {
+        QSettings(QStringLiteral("Kinora"), QStringLiteral("Kinora")).clear();
+        form = std::make_unique<TForm2>(state, dialogs);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        ASSERT_TRUE(folder.isValid());
+    }
+    void TearDown() override { QSettings(QStringLiteral("Kinora"), QStringLiteral("Kinora")).clear(); }
+
+    GraphOptions LogView() const { return GraphOptions{true, form->PaintBox1()->Options().decimalPoint}; }
+
+    void SaveAs(const QString& path)
+    {
+        dialogs.saveAnswers.push_back(path);
+        form->SavePictureAction()->trigger();
+    }
+};
+
+TEST_F(GraphMenu, ARightClickOpensTheFourItems)
+{
+    QStringList captions;
+    for (const QAction* action : form->ContextMenu()->actions())
+        captions << action->text();
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("Логарифмическая шкала"), QStringLiteral("Сохранить рисунок..."),
+                                     QStringLiteral("Копировать рисунок"), QStringLiteral("Статистика подгонки...")}));
+    EXPECT_TRUE(form->LogScaleAction()->isCheckable());
+    EXPECT_FALSE(form->LogScaleAction()->isChecked());
+
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(100, 100), form->PaintBox1()->mapToGlobal(QPoint(100, 100)));
+    QApplication::sendEvent(form->PaintBox1(), &event);
+    EXPECT_TRUE(form->ContextMenu()->isVisible());
+    form->ContextMenu()->hide();
+    // The right click neither redraws nor changes the picture.
+    EXPECT_EQ(Shown(*form), GraphImage(form->PaintBox1()->size(), state, {}));
+}
+
+TEST_F(GraphMenu, TheLogarithmicViewIsDrawnAndRememberedBetweenRuns)
+{
+    const QImage linear = Shown(*form);
+    form->LogScaleAction()->trigger();
+    EXPECT_EQ(Shown(*form), GraphImage(form->PaintBox1()->size(), state, LogView()));
+    EXPECT_NE(Shown(*form), linear);
+
+    // The next run starts in the view this one ended in.
+    TForm2 next(state, dialogs);
+    EXPECT_TRUE(next.LogScaleAction()->isChecked());
+    EXPECT_TRUE(next.PaintBox1()->Options().logScale);
+
+    form->LogScaleAction()->trigger();
+    EXPECT_EQ(Shown(*form), linear);
+    EXPECT_FALSE(TForm2(state, dialogs).LogScaleAction()->isChecked());
+}
+
+TEST_F(GraphMenu, PicturesAreWrittenInTheFormatTheirExtensionNames)
+{
+    form->LogScaleAction()->trigger();
+    const QSize size = form->PaintBox1()->size();
+
+    SaveAs(folder.filePath(QStringLiteral("graph.png")));
+    const QImage png(folder.filePath(QStringLiteral("graph.png")));
+    EXPECT_EQ(png.size(), size);
+    EXPECT_EQ(png.convertToFormat(QImage::Format_RGB32), GraphImage(size, state, LogView()));
+
+    SaveAs(folder.filePath(QStringLiteral("graph.SVG")));
+    const QByteArray svg = ReadAll(folder.filePath(QStringLiteral("graph.SVG")));
+    QSvgRenderer renderer(svg);
+    EXPECT_TRUE(renderer.isValid());
+    EXPECT_EQ(renderer.viewBox(), QRect(QPoint(0, 0), size));
+    // A drawing, not an image inside one: the curve is a line, and no pixel picture is embedded.
+    EXPECT_TRUE(svg.contains("<polyline")) << svg.left(400).constData();
+    EXPECT_FALSE(svg.contains("<image"));
+
+    SaveAs(folder.filePath(QStringLiteral("graph.pdf")));
+    const QByteArray pdf = ReadAll(folder.filePath(QStringLiteral("graph.pdf")));
+    EXPECT_TRUE(pdf.startsWith("%PDF-"));
+    EXPECT_EQ(QString::fromLatin1(pdf).count(QRegularExpression(QStringLiteral("/Type\\s*/Page\\b"))), 1);
+    EXPECT_TRUE(pdf.trimmed().endsWith("%%EOF"));
+
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(dialogs.saveTitles.front(), QStringLiteral("Сохранить рисунок"));
+    // The next save starts at the picture saved last.
+    EXPECT_EQ(dialogs.saveStarts.back(), folder.filePath(QStringLiteral("graph.SVG")));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 3);
+}
+
+TEST_F(GraphMenu, AnotherExtensionOrACancelledDialogWritesNothing)
+{
+    SaveAs(folder.filePath(QStringLiteral("graph.jpg")));
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages.front().caption, QStringLiteral("Information"));
+    EXPECT_EQ(dialogs.messages.front().text, QStringLiteral("Рисунок сохраняется в файл .png, .svg или .pdf"));
+    dialogs.saveAnswers.push_back(std::nullopt);
+    form->SavePictureAction()->trigger();
+    EXPECT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST_F(GraphMenu, AFailedWriteLeavesTheEarlierPictureIntact)
+{
+    const QString path = folder.filePath(QStringLiteral("graph.pdf"));
+    SaveAs(path);
+    const QByteArray earlier = ReadAll(path);
+    ASSERT_FALSE(earlier.isEmpty());
+    state.params.ParamA = 3;  // a different picture
+    {
+        test::WriteForbiddenFolder forbidden(folder.path());
+        if (!forbidden.Forbids())
+            GTEST_SKIP() << "this file system lets every write through";
+        for (const char* name : {"graph.pdf", "graph.png", "graph.svg"}) {
+            dialogs.Reset();
+            SaveAs(folder.filePath(QString::fromLatin1(name)));
+            ASSERT_EQ(dialogs.messages.size(), 1u) << name;
+            EXPECT_EQ(dialogs.messages.front().caption, QStringLiteral("Kinora"));
+            EXPECT_EQ(dialogs.messages.front().icon, MessageIcon::Error);
+            EXPECT_EQ(dialogs.messages.front().text.toStdString(),
+                      "Cannot create file " + folder.filePath(QString::fromLatin1(name)).toStdString() + ".");
+        }
+    }
+    EXPECT_EQ(ReadAll(path), earlier);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("graph.pdf")});
+}
+
+TEST_F(GraphMenu, ThePictureGoesToTheClipboard)
+{
+    form->resize(420, 300);
+    QApplication::processEvents();
+    form->CopyPictureAction()->trigger();
+    const QImage copied = QApplication::clipboard()->image();
+    EXPECT_EQ(copied.convertToFormat(QImage::Format_RGB32), Shown(*form));
+}
+
+TEST_F(GraphMenu, StatisticsWithTheWeightsOfTheWeightFields)
+{
+    PointTableText table{};
+    const char* weights[] = {"1", "", "2", "1", "1", "3", "1", "1"};
+    for (int i = 0; i < 8; ++i)
+        table[i].weight = weights[i];
+    form->SetWeightFields([&] { return WeightFields{table, ','}; });
+    form->StatisticsAction()->trigger();
+    ASSERT_NE(form->StatisticsWindow(), nullptr);
+    EXPECT_TRUE(form->StatisticsWindow()->isVisible());
+    EXPECT_EQ(form->StatisticsWindow()->windowTitle(), QStringLiteral("Kinora - Статистика подгонки"));
+
+    Experiment expected = state.experiment;
+    const double read[] = {1, 1, 2, 1, 1, 3, 1, 1};
+    std::copy(std::begin(read), std::end(read), expected.PointWeight.begin());
+    const QPlainTextEdit* text = form->StatisticsWindow()->Text();
+    EXPECT_EQ(text->toPlainText(), FitStatisticsText(ComputeFitStatistics(state.CurveModel, expected, state.params)));
+    EXPECT_TRUE(text->isReadOnly());
+    EXPECT_TRUE(text->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+    EXPECT_TRUE(text->font().fixedPitch());
+    EXPECT_TRUE(dialogs.messages.empty());
+
+    // A weight text the search would refuse: its message, and no statistics left standing.
+    table[3].weight = "1.5";
+    form->StatisticsAction()->trigger();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages.front().text, QStringLiteral("'1.5' is not a valid floating point value."));
+    EXPECT_FALSE(form->StatisticsWindow()->isVisible());
+    EXPECT_EQ(table[1].weight, "");  // the fields themselves are not filled in
+}
+
+TEST_F(GraphMenu, WithoutTheWeightFieldsEveryWeightIsOne)
+{
+    form->StatisticsAction()->trigger();
+    Experiment expected = state.experiment;
+    expected.PointWeight.fill(1);
+    EXPECT_EQ(form->StatisticsWindow()->Text()->toPlainText(),
+              FitStatisticsText(ComputeFitStatistics(state.CurveModel, expected, state.params)));
+}
+
+TEST_F(GraphMenu, StatisticsWithoutAFittedCurveShowOnlyTheReason)
+{
+    state.CurveModel = static_cast<ModelKind>(9);
+    form->StatisticsAction()->trigger();
+    const QString text = form->StatisticsWindow()->Text()->toPlainText();
+    EXPECT_TRUE(text.contains(QStringLiteral("Model: —")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("— No model curve has been fitted.")));
+}
+
+TEST(FitStatisticsText, FiguresThatCannotBeFormedReadAsADashWithTheReason)
+{
+    Experiment points;
+    const double times[] = {10, 30, 60, 120};
+    const double concs[] = {8.1, 6.2, 4.4, 2.1};
+    for (int i = 0; i < 4; ++i) {
+        points.PointTime[i] = times[i];
+        points.PointConc[i] = concs[i];
+        points.PointWeight[i] = 1;
+    }
+    points.PointCount = 4;
+    const FitStatistics stats =
+        ComputeFitStatistics(ModelKind::TwoCompartmentAbsorption, points, {2, 0.03, 3.5, 0.005, 0.06});
+    const QStringList lines = FitStatisticsText(stats).split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.front(),
+              QStringLiteral("Standard least-squares statistics, whichever criterion produced the coefficients."));
+    EXPECT_TRUE(lines.contains(QStringLiteral("s         = —")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("SC (BIC)  = %1").arg(*stats.schwarzCriterion, 0, 'g', 6)));
+    EXPECT_TRUE(lines.contains(QStringLiteral("α                  0.03             —             —")));
+    EXPECT_EQ(lines.back(), QStringLiteral("— s and the standard errors need more points than parameters (n = 4, p = 5)."));
+    for (const QString& line : lines)
+        EXPECT_FALSE(line.contains(QStringLiteral("nan")) || line.contains(QStringLiteral("inf"))) << line.toStdString();
+}
+
+}  // namespace
+}  // namespace kinora

@@ -1,0 +1,113 @@
+#include "fit_statistics_window.h"
+
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QStringList>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <array>
+
+#include "window_fonts.h"
+#include "model_captions.h"
+
+namespace kinora {
+
+namespace {
+
+const QString Missing = QStringLiteral("—");
+
+// The parameters by the names of the model equations.
+QString ParameterName(Parameter p)
+{
+    static const std::array<QString, ParameterCount> names = {QStringLiteral("A"), QStringLiteral("α"),
+                                                              QStringLiteral("B"), QStringLiteral("β"),
+                                                              QStringLiteral("k")};
+    return names[static_cast<std::size_t>(p)];
+}
+
+// Six significant digits; a zero is written "0" whatever its sign.
+QString Number(const std::optional<double>& value)
+{
+    return value ? QString::number(*value == 0 ? 0.0 : *value, 'g', 6) : Missing;
+}
+
+QString ModelName(ModelKind model)
+{
+    const auto index = static_cast<std::size_t>(model);
+    return index < ModelCaptions.size() ? QString::fromUtf8(ModelCaptions[index]) : Missing;
+}
+
+QString Column(const QString& text, int width) { return text.rightJustified(width); }
+
+}  // namespace
+
+QString FitStatisticsText(const FitStatistics& stats)
+{
+    constexpr int Width = 14;  // a number in 6 significant digits takes at most 12 characters
+    QStringList lines;
+    lines << QStringLiteral("Standard least-squares statistics, whichever criterion produced the coefficients.");
+    lines << QString();
+    lines << QStringLiteral("Model: %1").arg(ModelName(stats.model));
+    lines << QStringLiteral("n = %1 points, p = %2 parameters, N = %3 of weight above 0")
+                 .arg(stats.points)
+                 .arg(stats.parameters)
+                 .arg(stats.weightedPoints);
+    lines << QString();
+    const std::pair<const char*, const std::optional<double>&> figures[] = {
+        {"WRSS", stats.wrss},         {"s", stats.residualStandardError}, {"R²", stats.rSquared},
+        {"AIC", stats.aic},           {"SC (BIC)", stats.schwarzCriterion},
+    };
+    for (const auto& [name, value] : figures)
+        lines << QString::fromUtf8(name).leftJustified(10) + QStringLiteral("= ") + Number(value);
+    lines << QString();
+    lines << QStringLiteral("Parameter") + Column(QStringLiteral("Estimate"), Width) + Column(QStringLiteral("SE"), Width) +
+                 Column(QStringLiteral("CV%"), Width);
+    for (const ParameterEstimate& e : stats.estimates)
+        lines << ParameterName(e.parameter).leftJustified(9) + Column(Number(e.estimate), Width) +
+                     Column(Number(e.standardError), Width) + Column(Number(e.cvPercent), Width);
+    lines << QString();
+    lines << Column(QStringLiteral("Time"), 8) + Column(QStringLiteral("Measured"), Width) +
+                 Column(QStringLiteral("Computed"), Width) + Column(QStringLiteral("Residual"), Width) +
+                 Column(QStringLiteral("Weighted"), Width);
+    for (const ResidualRow& row : stats.residuals)
+        lines << Column(Number(row.time), 8) + Column(Number(row.measured), Width) + Column(Number(row.computed), Width) +
+                     Column(Number(row.residual), Width) + Column(Number(row.weightedResidual), Width);
+    if (!stats.gaps.empty()) {
+        lines << QString();
+        for (const std::string& gap : stats.gaps)
+            lines << Missing + QLatin1Char(' ') + QString::fromStdString(gap);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+FitStatisticsWindow::FitStatisticsWindow(QWidget* parent) : QWidget(parent, Qt::Window), text_(new QPlainTextEdit(this))
+{
+    setWindowTitle(QStringLiteral("Kinora - Статистика подгонки"));
+    text_->setReadOnly(true);
+    text_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    text_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    text_->setFont(MonospacedFont(10));  // the report's face
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(text_);
+}
+
+void FitStatisticsWindow::ShowStatistics(const FitStatistics& stats)
+{
+    const QString text = FitStatisticsText(stats);
+    text_->setPlainText(text);
+    // Wide and tall enough for the whole text, within the screen.
+    const QFontMetrics metrics(text_->font());
+    int width = 0;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (const QString& line : lines)
+        width = std::max(width, metrics.horizontalAdvance(line));
+    const QSize wanted(width + 40, metrics.lineSpacing() * static_cast<int>(lines.size() + 2) + 24);
+    const QSize room = screen() ? screen()->availableSize() * 9 / 10 : wanted;
+    resize(wanted.boundedTo(room));
+    show();
+    raise();
+    activateWindow();
+}
+
+}  // namespace kinora

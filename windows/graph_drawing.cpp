@@ -1,0 +1,669 @@
+#include "graph_drawing.h"
+
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPolygonF>
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "model.h"
+#include "window_fonts.h"
+
+namespace kinora {
+namespace {
+
+// The plot frame, in pixels from the surface's edges.
+constexpr int AxisX = 40;        // x of the concentration axis
+constexpr int BaselineGap = 40;  // the time axis stands this far above the bottom edge
+constexpr int RightGap = 20;     // the time axis ends this far left of the right edge
+constexpr int AxisTop = 20;      // y of the top end of the concentration axis
+constexpr int TimeMargins = 60;  // W - 60 pixels span MaxTime
+constexpr int ConcMargins = 70;  // H - 70 pixels span MaxConc
+constexpr int TickLength = 5;
+
+constexpr double TimeTickStep = 60;  // minutes
+constexpr double ConcTickStep = 1;   // mkg/ml
+
+// The tick and sample counters of the graph are unsigned 16-bit numbers, which bounds the data it is
+// built for. Below these maxima every tick and every whole-minute sample is drawn; beyond them the
+// ticks thin out to fit the pixels and the curve takes one sample per pixel column.
+constexpr double TimeCounterRange = 65520;
+constexpr double ConcCounterRange = 65535;
+
+const QColor Black(0, 0, 0);
+const QColor Red(255, 0, 0);
+const QColor White(255, 255, 255);
+
+// A pixel position before it is known to lie near the surface: whole numbers, possibly huge.
+struct Position {
+    double x;
+    double y;
+};
+
+// Pixels per unit along an axis spanning `pixels`, or nothing when the axis has no scale. The factor
+// is held in single precision, as the graph has always drawn it (it decides where 120 minutes and
+// 5 mkg/ml fall); a factor that single precision cannot hold keeps double precision instead.
+std::optional<double> AxisScale(int pixels, double maximum)
+{
+    if (pixels < 0 || !std::isfinite(maximum) || !(maximum > 0))
+        return std::nullopt;
+    const double exact = pixels / maximum;
+    if (!std::isfinite(exact))
+        return std::nullopt;
+    if (exact == 0 || (exact >= FLT_MIN && exact <= FLT_MAX))
+        return static_cast<double>(static_cast<float>(exact));
+    return exact;
+}
+
+// Round halves to even, as every pixel offset of the graph is rounded.
+double RoundOffset(double value) { return std::nearbyint(value); }
+
+// The ticks of one axis stand at 0, step, 2 step, ... up to the maximum. Within the counters' range
+// the step is the designed one; beyond it the step grows by 2, 5, 10, 20, ... until the ticks stand at
+// least `spacing` pixels apart along the `span` pixels of the axis, so that there are never more
+// ticks than pixels and their labels stay readable.
+struct TickPlan {
+    double step;
+    std::int64_t limit;  // the most ticks drawn
+};
+
+TickPlan PlanTicks(double maximum, double designedStep, double counterRange, int span, int spacing)
+{
+    if (maximum < counterRange)
+        return {designedStep, std::numeric_limits<std::int64_t>::max()};
+    const std::int64_t positions = std::max(span, 0) / std::max(spacing, 1) + 1;
+    const auto fits = [&](double step) { return std::floor(maximum / step) < static_cast<double>(positions); };
+    for (double decade = designedStep;; decade *= 10)
+        for (const double factor : {1.0, 2.0, 5.0})
+            if (fits(decade * factor))
+                return {decade * factor, positions};
+}
+
+template <typename DrawTick>
+void ForEachTick(double maximum, const TickPlan& plan, DrawTick&& drawTick)
+{
+    for (std::int64_t i = 0; i < plan.limit; ++i) {
+        const double value = i == 0 ? 0.0 : static_cast<double>(i) * plan.step;
+        if (!(value <= maximum))
+            break;
+        drawTick(value);
+    }
+}
+
+// A tick's value as written beside it: a plain decimal whole number while a double counts units.
+QString TickLabel(double value)
+{
+    constexpr double ExactWholeNumbers = 9007199254740992.0;  // 2^53
+    if (value < ExactWholeNumbers)
+        return QString::number(static_cast<qint64>(value));
+    return QString::number(value, 'g', 6);
+}
+
+// Models 0 and 2 share the two-term curve, so a model 0 curve shows its B term whenever B is not 0.
+std::optional<ModelKind> CurveEquation(ModelKind curveModel)
+{
+    switch (curveModel) {
+    case ModelKind::OneCompartment:
+    case ModelKind::TwoCompartment:
+        return ModelKind::TwoCompartment;
+    case ModelKind::OneCompartmentAbsorption:
+    case ModelKind::TwoCompartmentAbsorption:
+        return curveModel;
+    }
+    return std::nullopt;
+}
+
+// Where a concentration stands on the concentration axis: its offset in whole pixels above the
+// baseline. On the linear axis c stands at Round(c ky); on the logarithmic one at Round(d ky), with d
+// the decades from the axis's lowest decade to c, and a concentration of 0 or below has no place.
+class ConcentrationScale {
+public:
+    static std::optional<ConcentrationScale> Linear(int pixels, double maxConc)
+    {
+        const std::optional<double> ky = AxisScale(pixels, maxConc);
+        if (!ky)
+            return std::nullopt;
+        return ConcentrationScale(*ky, std::nullopt);
+    }
+
+    // The decades from the one at or below `smallest` up to `maxConc`; at least one decade.
+    static std::optional<ConcentrationScale> Logarithmic(int pixels, double maxConc, double smallest)
+    {
+        if (!(maxConc > 0) || !std::isfinite(maxConc))
+            return std::nullopt;
+        int low = DecadeAtOrBelow(std::min(smallest, maxConc));
+        if (!(std::log10(maxConc) - low > 0))
+            --low;
+        const std::optional<double> ky = AxisScale(pixels, std::log10(maxConc) - low);
+        if (!ky)
+            return std::nullopt;
+        return ConcentrationScale(*ky, low);
+    }
+
+    bool IsLogarithmic() const { return lowDecade_.has_value(); }
+    double PixelsPerDecade() const { return ky_; }
+    int LowDecade() const { return *lowDecade_; }
+
+    std::optional<double> Offset(double c) const
+    {
+        if (!lowDecade_)
+            return RoundOffset(c * ky_);
+        if (!(c > 0))
+            return std::nullopt;
+        return DecadeOffset(std::log10(c) - *lowDecade_);
+    }
+
+    // The offset of a point `decades` above the lowest decade of a logarithmic axis.
+    double DecadeOffset(double decades) const { return RoundOffset(decades * ky_); }
+
+    // The power of ten at or below a positive x: 10^k <= x < 10^(k + 1).
+    static int DecadeAtOrBelow(double x)
+    {
+        int k = static_cast<int>(std::floor(std::log10(x)));
+        if (std::pow(10.0, k + 1) <= x)
+            ++k;
+        else if (std::pow(10.0, k) > x)
+            --k;
+        return k;
+    }
+
+private:
+    ConcentrationScale(double ky, std::optional<int> lowDecade) : ky_(ky), lowDecade_(lowDecade) {}
+
+    double ky_;
+    std::optional<int> lowDecade_;
+};
+
+// The surface with the drawing operations of the graph, in their raster conventions: a line covers
+// its start pixel but not its end pixel, and a rectangle from (x1, y1) to (x2, y2) covers x1 .. x2 - 1
+// and y1 .. y2 - 1. Only whole, finite coordinates on or near the surface ever reach the painter.
+// On a pixel device the lines and rings are set pixel by pixel; on a vector device (a drawing file)
+// they become real lines and ellipses through the same pixel centres, so the drawing scales cleanly.
+class Surface {
+public:
+    Surface(QPainter& painter, QSize size)
+        : painter_(painter),
+          width_(size.width()),
+          height_(size.height()),
+          vector_(painter.paintEngine() != nullptr && painter.paintEngine()->type() != QPaintEngine::Raster)
+    {
+    }
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+
+    void FillRect(int left, int top, int right, int bottom, const QColor& colour)
+    {
+        painter_.fillRect(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)), colour);
+    }
+
+    // The outline of a rectangle, one pixel wide on its outermost pixels.
+    void FrameRect(int left, int top, int right, int bottom, const QColor& colour)
+    {
+        FillRect(left, top, right, top + 1, colour);
+        FillRect(left, bottom - 1, right, bottom, colour);
+        FillRect(left, top, left + 1, bottom, colour);
+        FillRect(right - 1, top, right, bottom, colour);
+    }
+
+    // A 4 x 4 ellipse with its top-left pixel at (left, top): a ring with open corners, filled.
+    void Marker(Position topLeft, const QColor& pen, const QColor& brush)
+    {
+        if (!std::isfinite(topLeft.x) || !std::isfinite(topLeft.y) || topLeft.x <= -4 || topLeft.y <= -4 ||
+            topLeft.x >= width_ || topLeft.y >= height_)
+            return;
+        const int x = static_cast<int>(topLeft.x);
+        const int y = static_cast<int>(topLeft.y);
+        if (vector_) {
+            painter_.setPen(QPen(pen, 1));
+            painter_.setBrush(brush);
+            painter_.drawEllipse(QRectF(x + 0.5, y + 0.5, 3, 3));
+            painter_.setBrush(Qt::NoBrush);
+            return;
+        }
+        FillRect(x + 1, y + 1, x + 3, y + 3, brush);
+        FillRect(x + 1, y, x + 3, y + 1, pen);
+        FillRect(x + 1, y + 3, x + 3, y + 4, pen);
+        FillRect(x, y + 1, x + 1, y + 3, pen);
+        FillRect(x + 3, y + 1, x + 4, y + 3, pen);
+    }
+
+    int TextWidth(const QString& text) const { return painter_.fontMetrics().horizontalAdvance(text); }
+    int TextHeight() const { return painter_.fontMetrics().height(); }
+
+    // Text with its top-left corner given, black on an opaque white cell.
+    void Text(int left, int top, const QString& text)
+    {
+        if (left >= width_ || top >= height_)
+            return;
+        const QFontMetrics metrics = painter_.fontMetrics();
+        const QRect cell(left, top, metrics.horizontalAdvance(text), metrics.height());
+        if (!cell.intersects(QRect(0, 0, width_, height_)))
+            return;
+        painter_.fillRect(cell, White);
+        painter_.setPen(Black);
+        painter_.drawText(cell, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, text);
+    }
+
+    // Adds the pixels of one line to the pending ones; Flush draws them.
+    void AddLine(Position from, Position to)
+    {
+        // Coordinates this far out only come from values beyond any sensible data; they are cut to
+        // the surface first, which keeps the integer stepping below exact and in range.
+        constexpr double ExactRange = 1 << 28;
+        const auto near = [&](Position p) { return std::fabs(p.x) <= ExactRange && std::fabs(p.y) <= ExactRange; };
+        if (vector_ || !near(from) || !near(to)) {
+            if (!ClipToSurface(from, to))
+                return;
+        }
+        if (vector_) {
+            AddVectorLine(from, to);
+            return;
+        }
+        RasterLine(static_cast<std::int64_t>(from.x), static_cast<std::int64_t>(from.y),
+                   static_cast<std::int64_t>(to.x), static_cast<std::int64_t>(to.y));
+    }
+
+    void Line(Position from, Position to, const QColor& colour)
+    {
+        AddLine(from, to);
+        Flush(colour);
+    }
+
+    void Flush(const QColor& colour)
+    {
+        if (!pending_.empty()) {
+            painter_.setPen(QPen(colour, 1));
+            painter_.drawPoints(pending_.data(), static_cast<int>(pending_.size()));
+        }
+        pending_.clear();
+        if (!polylines_.empty()) {
+            painter_.setPen(QPen(colour, 1, Qt::SolidLine, Qt::SquareCap, Qt::RoundJoin));
+            for (const QPolygonF& polyline : polylines_)
+                painter_.drawPolyline(polyline);
+        }
+        polylines_.clear();
+    }
+
+private:
+    // A line from pixel centre to pixel centre; one that starts where the last ended continues it.
+    void AddVectorLine(Position from, Position to)
+    {
+        if (from.x == to.x && from.y == to.y)
+            return;
+        const QPointF start(from.x + 0.5, from.y + 0.5);
+        if (polylines_.empty() || polylines_.back().back() != start)
+            polylines_.push_back(QPolygonF{start});
+        polylines_.back().append(QPointF(to.x + 0.5, to.y + 0.5));
+    }
+
+    // The pixels of the line from (x0, y0) up to, not including, (x1, y1) that lie on the surface:
+    // one per step along the longer axis, the other coordinate rounded, halfway cases toward the start.
+    void RasterLine(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1)
+    {
+        const std::int64_t dx = x1 - x0;
+        const std::int64_t dy = y1 - y0;
+        const std::int64_t steps = std::max(std::llabs(dx), std::llabs(dy));
+        if (steps == 0)
+            return;
+        const bool alongX = std::llabs(dx) >= std::llabs(dy);
+        const std::int64_t major0 = alongX ? x0 : y0;
+        const std::int64_t minor0 = alongX ? y0 : x0;
+        const std::int64_t majorStep = (alongX ? dx : dy) < 0 ? -1 : 1;
+        const std::int64_t minorDelta = alongX ? dy : dx;
+        const std::int64_t minorSign = minorDelta < 0 ? -1 : 1;
+        const std::int64_t minorLength = std::llabs(minorDelta);
+        const std::int64_t majorSize = alongX ? width_ : height_;
+        const std::int64_t minorSize = alongX ? height_ : width_;
+
+        // Only the steps whose major coordinate lies on the surface.
+        std::int64_t first = 0;
+        std::int64_t last = steps - 1;
+        if (majorStep > 0) {
+            first = std::max<std::int64_t>(first, -major0);
+            last = std::min(last, majorSize - 1 - major0);
+        } else {
+            first = std::max(first, major0 - (majorSize - 1));
+            last = std::min(last, major0);
+        }
+        for (std::int64_t i = first; i <= last; ++i) {
+            const std::int64_t major = major0 + i * majorStep;
+            const std::int64_t minor = minor0 + minorSign * ((2 * i * minorLength + steps - 1) / (2 * steps));
+            if (minor < 0 || minor >= minorSize)
+                continue;
+            pending_.push_back(alongX ? QPoint(static_cast<int>(major), static_cast<int>(minor))
+                                      : QPoint(static_cast<int>(minor), static_cast<int>(major)));
+        }
+    }
+
+    // Cuts the line to the surface and a small margin around it (Liang-Barsky), whole coordinates;
+    // false when nothing of it is left. The margin keeps a cut end off the surface, where its
+    // omitted end pixel would have been.
+    bool ClipToSurface(Position& from, Position& to) const
+    {
+        constexpr double Margin = 2;
+        static constexpr double Far = 1e15;  // no slope a surface can show changes by cutting here first
+        const auto bound = [](double v) { return std::clamp(v, -Far, Far); };
+        const double fromX = bound(from.x), fromY = bound(from.y);
+        const double dx = bound(to.x) - fromX;
+        const double dy = bound(to.y) - fromY;
+        double enter = 0;
+        double leave = 1;
+        const auto edge = [&](double p, double q) {  // keeps the part where p * s <= q
+            if (p == 0)
+                return q >= 0;
+            const double s = q / p;
+            if (p < 0) {
+                if (s > leave)
+                    return false;
+                enter = std::max(enter, s);
+            } else {
+                if (s < enter)
+                    return false;
+                leave = std::min(leave, s);
+            }
+            return true;
+        };
+        if (!edge(-dx, fromX + Margin) || !edge(dx, width_ + Margin - fromX) || !edge(-dy, fromY + Margin) ||
+            !edge(dy, height_ + Margin - fromY))
+            return false;
+        from = {RoundOffset(fromX + enter * dx), RoundOffset(fromY + enter * dy)};
+        to = {RoundOffset(fromX + leave * dx), RoundOffset(fromY + leave * dy)};
+        return true;
+    }
+
+    QPainter& painter_;
+    int width_;
+    int height_;
+    bool vector_;
+    std::vector<QPoint> pending_;
+    std::vector<QPolygonF> polylines_;
+};
+
+// The experimental points: a small red ring filled white for each, centred on its place in the plot.
+// A point without a place on the axis (0 or below on the logarithmic one) is left out.
+void DrawPointMarkers(Surface& surface, const Experiment& experiment, double kx, const ConcentrationScale& scale)
+{
+    const int count = std::min<int>(experiment.PointCount, MaxPoints);
+    for (int i = 0; i < count; ++i) {
+        const double px = RoundOffset(experiment.PointTime[i] * kx);
+        const std::optional<double> py = scale.Offset(experiment.PointConc[i]);
+        if (py)
+            surface.Marker({px + (AxisX - 2), surface.Height() - (BaselineGap + 2) - *py}, Red, White);
+    }
+}
+
+// The ticks of one axis in their order. Where the next tick lands on the same pixel with a label at
+// least as wide, it covers this tick's mark and label completely (the same line, then an opaque cell
+// over the earlier one), so only the last of such a run is drawn: the picture is the same, and a paint
+// stays quick when a unit is far less than a pixel, as with concentrations in the thousands.
+class TickRun {
+public:
+    using DrawTick = std::function<void(double position, const QString& label)>;
+    TickRun(const Surface& surface, DrawTick draw) : surface_(surface), draw_(std::move(draw)) {}
+
+    void Add(double position, QString label)
+    {
+        const int width = surface_.TextWidth(label);
+        if (pending_ && !(position_ == position && width >= width_))
+            Finish();
+        pending_ = true;
+        position_ = position;
+        label_ = std::move(label);
+        width_ = width;
+    }
+
+    // Draws the tick still waiting, after the last one was added.
+    void Finish()
+    {
+        if (pending_)
+            draw_(position_, label_);
+        pending_ = false;
+    }
+
+private:
+    const Surface& surface_;
+    DrawTick draw_;
+    bool pending_ = false;  // a tick waits to be drawn: the last one seen
+    double position_ = 0;
+    QString label_;
+    int width_ = 0;
+};
+
+// The time ticks: a tick below the time axis every hour, with its minutes written under it.
+void DrawTimeTicks(Surface& surface, double maxTime, double kx)
+{
+    const int baseline = surface.Height() - BaselineGap;
+    const int widestLabel = surface.TextWidth(TickLabel(std::floor(maxTime)));
+    const TickPlan plan =
+        PlanTicks(maxTime, TimeTickStep, TimeCounterRange, surface.Width() - TimeMargins, widestLabel + 6);
+    TickRun ticks(surface, [&](double x, const QString& label) {
+        surface.Line({x, double(baseline)}, {x, double(baseline + TickLength)}, Black);
+        surface.Text(static_cast<int>(x) - 3, baseline + 15, label);
+    });
+    ForEachTick(maxTime, plan, [&](double t) {
+        const double x = AxisX + RoundOffset(t * kx);
+        if (std::fabs(x) < 1e9)
+            ticks.Add(x, TickLabel(t));
+    });
+    ticks.Finish();
+}
+
+// The concentration ticks, each five pixels left of the axis with its label (if any) beside it. On the
+// linear axis the label's left edge stands at x = 20, as designed. On the logarithmic one it ends
+// 2 pixels short of the tick, so that a label such as "0,001" stays clear of the axis; one too wide
+// for the margin goes first, and its tick is drawn over it.
+TickRun ConcentrationTickRun(Surface& surface, bool logAxis)
+{
+    return TickRun(surface, [&surface, logAxis](double y, const QString& label) {
+        const auto mark = [&] { surface.Line({double(AxisX), y}, {double(AxisX - TickLength), y}, Black); };
+        if (!logAxis) {
+            mark();
+            surface.Text(20, static_cast<int>(y) - 5, label);
+            return;
+        }
+        if (!label.isEmpty())
+            surface.Text(std::max(1, AxisX - TickLength - 2 - surface.TextWidth(label)), static_cast<int>(y) - 5, label);
+        mark();
+    });
+}
+
+// The concentration ticks: a tick left of the axis at every whole mkg/ml, its value beside it.
+void DrawConcentrationTicks(Surface& surface, double maxConc, const ConcentrationScale& scale)
+{
+    const int baseline = surface.Height() - BaselineGap;
+    const TickPlan plan =
+        PlanTicks(maxConc, ConcTickStep, ConcCounterRange, surface.Height() - ConcMargins, surface.TextHeight());
+    TickRun ticks = ConcentrationTickRun(surface, false);
+    ForEachTick(maxConc, plan, [&](double c) {
+        const double y = baseline - *scale.Offset(c);
+        if (std::fabs(y) < 1e9)
+            ticks.Add(y, TickLabel(c));
+    });
+    ticks.Finish();
+}
+
+// The fewest decades from one label to the next, 1, 2, 5, 10, 20 ..., that leave a label's height
+// between them.
+int LabelledDecadeStep(double decadePixels, int labelHeight)
+{
+    constexpr int Widest = 1000;  // more decades than a double holds: only 10^0 is labelled
+    for (int decade = 1; decade < Widest; decade *= 10)
+        for (const int factor : {1, 2, 5})
+            if (decade * factor * decadePixels >= labelHeight)
+                return decade * factor;
+    return Widest;
+}
+
+// The logarithmic concentration ticks: a labelled tick at every power of ten from the axis's lowest
+// decade up to MaxConc, and unlabelled ones at 2 .. 9 times each power. Where the decades lie closer
+// than a label's height, only every 2nd, 5th, 10th, 20th ... power of ten keeps its label, those lying
+// closer than 2 pixels keep only the labelled ticks, and the multiples show only where a decade spans
+// at least 20 pixels; so there are never more ticks than pixels.
+void DrawLogConcentrationTicks(Surface& surface, double maxConc, const ConcentrationScale& scale,
+                               QChar decimalPoint)
+{
+    constexpr double MinorTickDecade = 20;  // pixels
+    constexpr double DenseDecade = 2;
+    const double decadePixels = scale.PixelsPerDecade();
+    const int labelEvery = LabelledDecadeStep(decadePixels, surface.TextHeight());
+    const int baseline = surface.Height() - BaselineGap;
+    const int low = scale.LowDecade();
+    const int high = ConcentrationScale::DecadeAtOrBelow(maxConc);
+    TickRun ticks = ConcentrationTickRun(surface, true);
+    for (int decade = low; decade <= high; ++decade) {
+        const bool labelled = decade % labelEvery == 0;
+        if (labelled || decadePixels >= DenseDecade)
+            ticks.Add(baseline - scale.DecadeOffset(decade - low),
+                      labelled ? DecadeLabel(decade, decimalPoint) : QString());
+        if (decadePixels < MinorTickDecade)
+            continue;
+        const double power = std::pow(10.0, decade);
+        for (int multiple = 2; multiple <= 9 && multiple * power <= maxConc; ++multiple)
+            ticks.Add(baseline - scale.DecadeOffset(decade - low + std::log10(multiple)), QString());
+    }
+    ticks.Finish();
+}
+
+// The curve's value at t, or nothing where it overflows.
+std::optional<double> CurveValue(ModelKind equation, double t, const ParameterSet& params)
+{
+    try {
+        return ModelValue(equation, t, params);
+    } catch (const Fault&) {
+        return std::nullopt;
+    }
+}
+
+// One sample of the curve, or nothing where its value overflows or has no place on the axis: the curve
+// is simply not drawn there.
+std::optional<Position> CurveSample(ModelKind equation, double t, const ParameterSet& params, double kx,
+                                    const ConcentrationScale& scale, int baseline)
+{
+    const std::optional<double> c = CurveValue(equation, t, params);
+    if (!c)
+        return std::nullopt;
+    const std::optional<double> offset = scale.Offset(*c);
+    if (!offset)
+        return std::nullopt;
+    const Position p{AxisX + RoundOffset(t * kx), baseline - *offset};
+    if (!std::isfinite(p.x) || !std::isfinite(p.y))
+        return std::nullopt;
+    return p;
+}
+
+// The curve of the recorded model, in black: one polyline from t = 0 through a sample every minute.
+void DrawCurve(Surface& surface, const KinoraState& state, double kx, const ConcentrationScale& scale)
+{
+    const std::optional<ModelKind> equation = CurveEquation(state.CurveModel);
+    if (!equation)
+        return;
+    const double maxTime = state.experiment.MaxTime;
+    const int baseline = surface.Height() - BaselineGap;
+    const bool everyMinute = maxTime < TimeCounterRange;
+    const std::int64_t columns = surface.Width() - TimeMargins;
+    const std::int64_t samples = everyMinute ? static_cast<std::int64_t>(std::floor(maxTime)) + 1 : columns + 1;
+
+    std::optional<Position> previous;
+    for (std::int64_t i = 0; i < samples; ++i) {
+        double t = static_cast<double>(i);
+        if (!everyMinute)
+            t = i == columns ? maxTime : maxTime / static_cast<double>(columns) * static_cast<double>(i);
+        const std::optional<Position> sample = CurveSample(*equation, t, state.params, kx, scale, baseline);
+        if (previous && sample)
+            surface.AddLine(*previous, *sample);
+        previous = sample;
+    }
+    surface.Flush(Black);
+}
+
+// The smallest positive concentration the logarithmic axis must show: of the points, and of the curve
+// at the points' times. Infinity when there is none.
+double SmallestPositiveConcentration(const KinoraState& state)
+{
+    const Experiment& experiment = state.experiment;
+    const std::optional<ModelKind> equation = CurveEquation(state.CurveModel);
+    double smallest = std::numeric_limits<double>::infinity();
+    const auto take = [&](double c) {
+        if (c > 0)
+            smallest = std::min(smallest, c);
+    };
+    for (int i = 0; i < std::min<int>(experiment.PointCount, MaxPoints); ++i) {
+        take(experiment.PointConc[i]);
+        if (equation)
+            take(CurveValue(*equation, experiment.PointTime[i], state.params).value_or(0));
+    }
+    return smallest;
+}
+
+std::optional<ConcentrationScale> ConcentrationAxis(QSize size, const KinoraState& state, bool logScale)
+{
+    const int pixels = size.height() - ConcMargins;
+    if (logScale)
+        return ConcentrationScale::Logarithmic(pixels, state.experiment.MaxConc, SmallestPositiveConcentration(state));
+    return ConcentrationScale::Linear(pixels, state.experiment.MaxConc);
+}
+
+}  // namespace
+
+QString DecadeLabel(int decade, QChar decimalPoint)
+{
+    constexpr int PlainDecades = 15;
+    if (decade > PlainDecades || decade < -PlainDecades)
+        return QStringLiteral("1e%1").arg(decade);
+    if (decade >= 0)
+        return QLatin1Char('1') + QString(decade, QLatin1Char('0'));
+    return QLatin1Char('0') + decimalPoint + QString(-decade - 1, QLatin1Char('0')) + QLatin1Char('1');
+}
+
+void DrawGraph(QPainter& painter, QSize size, const KinoraState& state, const GraphOptions& options)
+{
+    const int W = size.width();
+    const int H = size.height();
+    if (W <= 0 || H <= 0)
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setClipRect(QRect(0, 0, W, H));
+    QFont font = SansSerifFont(GraphFontPixels);
+    font.setStyleStrategy(QFont::NoAntialias);
+    painter.setFont(font);
+
+    Surface surface(painter, size);
+    const Experiment& experiment = state.experiment;
+    const int baseline = H - BaselineGap;
+
+    // The white surface inside a one-pixel black frame on its outermost pixels.
+    surface.FillRect(0, 0, W, H, White);
+    surface.FrameRect(0, 0, W, H, Black);
+    // The time axis along the baseline, then the concentration axis up from its left end.
+    surface.Line({double(AxisX), double(baseline)}, {double(W - RightGap), double(baseline)}, Black);
+    surface.Line({double(AxisX), double(baseline)}, {double(AxisX), double(AxisTop)}, Black);
+
+    // The points go first, so that the ticks' labels and the curve pass over them.
+    const std::optional<double> kx = AxisScale(W - TimeMargins, experiment.MaxTime);
+    const std::optional<ConcentrationScale> scale = ConcentrationAxis(size, state, options.logScale);
+    if (kx && scale)
+        DrawPointMarkers(surface, experiment, *kx, *scale);
+    if (kx)
+        DrawTimeTicks(surface, experiment.MaxTime, *kx);
+    if (scale && scale->IsLogarithmic())
+        DrawLogConcentrationTicks(surface, experiment.MaxConc, *scale, options.decimalPoint);
+    else if (scale)
+        DrawConcentrationTicks(surface, experiment.MaxConc, *scale);
+    // On the logarithmic axis the curve is cut where it falls below the lowest decade.
+    if (kx && scale && scale->IsLogarithmic())
+        painter.setClipRect(QRect(0, 0, W, baseline + 1));
+    if (kx && scale)
+        DrawCurve(surface, state, *kx, *scale);
+    painter.restore();
+}
+
+}  // namespace kinora
