@@ -1,11 +1,10 @@
 #include "report_file.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <QStringEncoder>
 
 #include "fault.h"
+#include "file_replace.h"
 
 namespace kinora {
 
@@ -14,40 +13,6 @@ namespace {
 [[noreturn]] void ThrowFileFault(FaultKind kind, const QString& path)
 {
     throw Fault(kind, path.toStdString());
-}
-
-// A device, a pipe or a socket: no report file can stand there. A temporary file moved into a device's
-// place would destroy the device (/dev/full would become a plain file and the write would look saved),
-// and reading one may never end (a full device reads as endless zeros, a pipe waits for a writer).
-bool IsSpecialFile(const QFileInfo& info) { return info.exists() && !info.isFile() && !info.isDir(); }
-
-// A file with every write bit cleared is the user's "do not change this". It is kept also from a user the
-// system would let write it (root), since moving a new file into its place needs no right to the old one.
-bool IsReadOnlyFile(const QFileInfo& info)
-{
-    const QFileDevice::Permissions anyWrite =
-        QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
-    return info.isFile() && (!info.isWritable() || !(info.permissions() & anyWrite));
-}
-
-// Replaces the file at `path` with `bytes` as a whole: the new content goes to a temporary file beside
-// it, which then takes the old file's place, so a failed write leaves the earlier file as it was.
-void ReplaceFile(const QString& path, const QByteArray& bytes)
-{
-    const QFileInfo target(path);
-    if (IsSpecialFile(target) || IsReadOnlyFile(target))
-        ThrowFileFault(FaultKind::CannotCreateFile, path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        ThrowFileFault(FaultKind::CannotCreateFile, path);
-    // The flush is checked on its own: a short write while flushing (a full disk) does not make commit()
-    // fail, and the truncated temporary file would take the old file's place.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        file.cancelWriting();
-        ThrowFileFault(FaultKind::CannotCreateFile, path);
-    }
-    if (!file.commit())
-        ThrowFileFault(FaultKind::CannotCreateFile, path);
 }
 
 QByteArray ReadFileBytes(const QString& path)
@@ -95,7 +60,7 @@ void SaveReportFile(const QString& path, const QString& text) { ReplaceFile(path
 void AddToReportFile(const QString& path, const QString& text)
 {
     // A device cannot take the rewritten file, and it is not read first: that might never end.
-    if (IsSpecialFile(QFileInfo(path)))
+    if (IsSpecialFile(path))
         ThrowFileFault(FaultKind::CannotCreateFile, path);
     QByteArray combined;
     for (const QByteArray& line : SplitFileLines(ReadFileBytes(path)))

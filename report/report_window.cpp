@@ -20,22 +20,11 @@
 #include "dialogs.h"
 #include "fault.h"
 #include "report_file.h"
+#include "window_fonts.h"
 
 namespace kinora {
 
 namespace {
-
-// The report's face: "Courier New" of the desktop it was made for, 10 points.
-QFont ReportFont()
-{
-    QFont font(QStringLiteral("Liberation Mono"), 10);
-    if (!QFontDatabase::families().contains(font.family()))
-        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSize(10);
-    font.setStyleHint(QFont::Monospace);
-    font.setFixedPitch(true);
-    return font;
-}
 
 // The font dialog starts on the desktop's small sans-serif, not on the report's face.
 QFont FirstFontDialogFont()
@@ -87,7 +76,7 @@ TForm4::TForm4(Dialogs& dialogs, QWidget* parent)
     layout->addLayout(buttons);
     layout->addWidget(memo1_, 1);
 
-    memo1_->setFont(ReportFont());
+    memo1_->setFont(MonospacedFont(10));  // "Courier New", 10 points
     memo1_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     memo1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -26,6 +26,8 @@ bool IsReadOnlyFile(const QFileInfo& info)
 
 }  // namespace
 
+bool IsSpecialFile(const QString& path) { return IsSpecialFile(QFileInfo(path)); }
+
 void ReplaceFile(const QString& path, const QByteArray& bytes)
 {
     const QFileInfo target(path);

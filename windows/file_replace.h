@@ -11,4 +11,8 @@ namespace kinora {
 // pipe, a read-only file or any failed step throws "Cannot create file %s" with the path.
 void ReplaceFile(const QString& path, const QByteArray& bytes);
 
+// A device, a pipe or a socket stands at `path`: no file of ours can stand there, and reading one may
+// never end (a full device reads as endless zeros, a pipe waits for a writer).
+bool IsSpecialFile(const QString& path);
+
 }  // namespace kinora
