@@ -76,10 +76,10 @@ TForm2::TForm2(const KinoraState& state, Dialogs& dialogs, QWidget* parent)
     paintBox1_->SetOptions(options);
     logScaleAction_->setCheckable(true);
     logScaleAction_->setChecked(options.logScale);
-    connect(logScaleAction_, &QAction::toggled, this, &TForm2::LogScaleClick);
-    connect(savePictureAction_, &QAction::triggered, this, &TForm2::SavePictureClick);
-    connect(copyPictureAction_, &QAction::triggered, this, &TForm2::CopyPictureClick);
-    connect(statisticsAction_, &QAction::triggered, this, &TForm2::StatisticsClick);
+    connect(logScaleAction_, &QAction::toggled, this, GuardedSlot(dialogs_, this, &TForm2::LogScaleClick));
+    connect(savePictureAction_, &QAction::triggered, this, GuardedSlot(dialogs_, this, &TForm2::SavePictureClick));
+    connect(copyPictureAction_, &QAction::triggered, this, GuardedSlot(dialogs_, this, &TForm2::CopyPictureClick));
+    connect(statisticsAction_, &QAction::triggered, this, GuardedSlot(dialogs_, this, &TForm2::StatisticsClick));
 }
 
 TForm2::~TForm2() = default;
@@ -100,18 +100,16 @@ void TForm2::LogScaleClick(bool checked)
 // The picture at the surface's size, in the format the chosen file's extension names.
 void TForm2::SavePictureClick()
 {
-    RunGuarded(dialogs_, this, [&] {
-        const std::optional<QString> path = dialogs_.GetSaveFileName(
-            this, QStringLiteral("Сохранить рисунок"), picturePath_.isEmpty() ? QStringLiteral("kinora.png") : picturePath_);
-        if (!path)
-            return;
-        if (!PictureFormatOf(*path)) {
-            ShowInformation(dialogs_, this, QStringLiteral("Рисунок сохраняется в файл .png, .svg или .pdf"));
-            return;
-        }
-        picturePath_ = *path;
-        SaveGraphPicture(*path, paintBox1_->size(), state_, paintBox1_->Options());
-    });
+    const std::optional<QString> path = dialogs_.GetSaveFileName(
+        this, QStringLiteral("Сохранить рисунок"), picturePath_.isEmpty() ? QStringLiteral("kinora.png") : picturePath_);
+    if (!path)
+        return;
+    if (!PictureFormatOf(*path)) {
+        ShowInformation(dialogs_, this, QStringLiteral("Рисунок сохраняется в файл .png, .svg или .pdf"));
+        return;
+    }
+    picturePath_ = *path;
+    SaveGraphPicture(*path, paintBox1_->size(), state_, paintBox1_->Options());
 }
 
 void TForm2::CopyPictureClick()
@@ -122,19 +120,17 @@ void TForm2::CopyPictureClick()
 // The statistics of the points and coefficients the graph shows, with the weights of the weight fields.
 void TForm2::StatisticsClick()
 {
-    RunGuarded(dialogs_, this, [&] {
-        Experiment points = state_.experiment;
-        points.PointWeight.fill(1);
-        if (weightFields_) {
-            if (statisticsWindow_)
-                statisticsWindow_->hide();  // a refused weight leaves no earlier statistics standing
-            const WeightFields fields = weightFields_();
-            ReadStatisticsWeights(fields.table, fields.decimalSeparator, points);
-        }
-        if (!statisticsWindow_)
-            statisticsWindow_ = new FitStatisticsWindow(this);
-        statisticsWindow_->ShowStatistics(ComputeFitStatistics(state_.CurveModel, points, state_.params));
-    });
+    Experiment points = state_.experiment;
+    points.PointWeight.fill(1);
+    if (weightFields_) {
+        if (statisticsWindow_)
+            statisticsWindow_->hide();  // a refused weight leaves no earlier statistics standing
+        const WeightFields fields = weightFields_();
+        ReadStatisticsWeights(fields.table, fields.decimalSeparator, points);
+    }
+    if (!statisticsWindow_)
+        statisticsWindow_ = new FitStatisticsWindow(this);
+    statisticsWindow_->ShowStatistics(ComputeFitStatistics(state_.CurveModel, points, state_.params));
 }
 
 void TForm2::closeEvent(QCloseEvent* event)
