@@ -94,7 +94,7 @@ TAboutBox::TAboutBox(Dialogs& dialogs, QWidget* parent) : QDialog(parent, AboutF
 
     AddLabel(panel1, QStringLiteral("KINORA - расчет параметров фармакокинетических кривых"), QRect(104, 12, 155, 26),
              true);
-    AddLabel(panel1, QStringLiteral("Версия 1.03"), QRect(144, 48, 61, 13));
+    AddLabel(panel1, QStringLiteral("Версия " KINORA_VERSION), QRect(144, 48, 61, 13));
     AddLabel(panel1, QStringLiteral("© Команда Kinora, 1998-2025"), QRect(52, 76, 221, 18), true);
 
     label4_ = new ClickableLabel(MakerWebAddress, panel1, GuardedSlot(dialogs_, this, &TAboutBox::Label4Click));
