@@ -11,12 +11,12 @@
 #include <string>
 #include <utility>
 
-#include "first_approximation.h"
-#include "model.h"
-#include "parameter_display.h"
-#include "pk_parameters.h"
-#include "sample_experiment.h"
-#include "second_approximation.h"
+#include "core/first_approximation.h"
+#include "core/model.h"
+#include "core/parameter_display.h"
+#include "core/pk_parameters.h"
+#include "tests/support/sample_experiment.h"
+#include "core/second_approximation.h"
 
 namespace kinora {
 namespace {

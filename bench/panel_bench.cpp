@@ -10,15 +10,15 @@
 #include <QRadioButton>
 #include <benchmark/benchmark.h>
 
-#include "dialogs.h"
-#include "graph_window.h"
-#include "main_panel.h"
-#include "model.h"
-#include "program.h"
-#include "radio_group.h"
-#include "search_events.h"
-#include "second_approximation.h"
-#include "spin_edit.h"
+#include "windows/dialogs.h"
+#include "windows/graph_window.h"
+#include "panel/main_panel.h"
+#include "core/model.h"
+#include "panel/program.h"
+#include "panel/radio_group.h"
+#include "panel/search_events.h"
+#include "core/second_approximation.h"
+#include "panel/spin_edit.h"
 
 namespace kinora {
 namespace {

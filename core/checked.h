@@ -9,7 +9,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "fault.h"
+#include "core/fault.h"
 
 namespace kinora {
 

@@ -1,4 +1,4 @@
-#include "experiment.h"
+#include "core/experiment.h"
 
 namespace kinora {
 

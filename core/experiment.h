@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "model_kind.h"
+#include "core/model_kind.h"
 
 namespace kinora {
 

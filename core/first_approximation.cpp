@@ -1,8 +1,8 @@
-#include "first_approximation.h"
+#include "core/first_approximation.h"
 
 #include <array>
 
-#include "checked.h"
+#include "core/checked.h"
 
 namespace kinora {
 

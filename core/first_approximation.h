@@ -4,7 +4,7 @@
 #include <optional>
 #include <span>
 
-#include "experiment.h"
+#include "core/experiment.h"
 
 namespace kinora {
 

@@ -1,4 +1,4 @@
-#include "fit_statistics.h"
+#include "core/fit_statistics.h"
 
 #include <algorithm>
 #include <array>
@@ -7,10 +7,10 @@
 #include <numbers>
 #include <span>
 
-#include "fault.h"
-#include "model.h"
-#include "point_table.h"
-#include "second_approximation.h"
+#include "core/fault.h"
+#include "core/model.h"
+#include "core/point_table.h"
+#include "core/second_approximation.h"
 
 namespace kinora {
 

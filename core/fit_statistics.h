@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "experiment.h"
-#include "point_table.h"
+#include "core/experiment.h"
+#include "core/point_table.h"
 
 namespace kinora {
 

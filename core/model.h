@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "checked.h"
-#include "experiment.h"
+#include "core/checked.h"
+#include "core/experiment.h"
 
 namespace kinora {
 

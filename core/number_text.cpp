@@ -1,11 +1,11 @@
-#include "number_text.h"
+#include "core/number_text.h"
 
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
 
-#include "fault.h"
+#include "core/fault.h"
 
 namespace kinora {
 

@@ -1,9 +1,9 @@
-#include "parameter_display.h"
+#include "core/parameter_display.h"
 
 #include <limits>
 
-#include "checked.h"
-#include "number_text.h"
+#include "core/checked.h"
+#include "core/number_text.h"
 
 namespace kinora {
 

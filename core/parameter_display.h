@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "model_kind.h"
+#include "core/model_kind.h"
 
 namespace kinora {
 

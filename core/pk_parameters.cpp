@@ -1,12 +1,12 @@
-#include "number_text.h"
-#include "pk_parameters.h"
+#include "core/number_text.h"
+#include "core/pk_parameters.h"
 
 #include <array>
 #include <cmath>
 #include <stdexcept>
 
-#include "checked.h"
-#include "model.h"
+#include "core/checked.h"
+#include "core/model.h"
 
 namespace kinora {
 

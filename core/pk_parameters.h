@@ -6,7 +6,7 @@
 #include <functional>
 #include <span>
 
-#include "experiment.h"
+#include "core/experiment.h"
 
 namespace kinora {
 

@@ -1,6 +1,6 @@
-#include "point_table.h"
+#include "core/point_table.h"
 
-#include "number_text.h"
+#include "core/number_text.h"
 
 namespace kinora {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "experiment.h"
+#include "core/experiment.h"
 
 namespace kinora {
 

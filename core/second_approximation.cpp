@@ -1,10 +1,10 @@
-#include "second_approximation.h"
+#include "core/second_approximation.h"
 
 #include <array>
 #include <utility>
 
-#include "checked.h"
-#include "model.h"
+#include "core/checked.h"
+#include "core/model.h"
 
 namespace kinora {
 

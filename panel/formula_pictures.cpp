@@ -1,4 +1,4 @@
-#include "formula_pictures.h"
+#include "panel/formula_pictures.h"
 
 #include <QFont>
 #include <QFontMetrics>

@@ -3,7 +3,7 @@
 
 #include <QImage>
 
-#include "experiment.h"
+#include "core/experiment.h"
 
 namespace kinora {
 

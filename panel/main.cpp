@@ -1,8 +1,8 @@
 #include <QApplication>
 
-#include "dialogs.h"
-#include "main_panel.h"
-#include "program.h"
+#include "windows/dialogs.h"
+#include "panel/main_panel.h"
+#include "panel/program.h"
 
 int main(int argc, char* argv[])
 {

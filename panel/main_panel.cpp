@@ -1,4 +1,4 @@
-#include "main_panel.h"
+#include "panel/main_panel.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -13,25 +13,25 @@
 #include <QRadioButton>
 #include <algorithm>
 
-#include "about_box.h"
-#include "checked.h"
-#include "dialogs.h"
-#include "first_approximation.h"
-#include "formula_pictures.h"
-#include "graph_window.h"
-#include "instructions_window.h"
-#include "model.h"
-#include "model_captions.h"
-#include "number_text.h"
-#include "parameter_display.h"
-#include "point_table.h"
-#include "progress_window.h"
-#include "radio_group.h"
-#include "report_window.h"
-#include "search_events.h"
-#include "second_approximation.h"
-#include "spin_edit.h"
-#include "window_fonts.h"
+#include "windows/about_box.h"
+#include "core/checked.h"
+#include "windows/dialogs.h"
+#include "core/first_approximation.h"
+#include "panel/formula_pictures.h"
+#include "windows/graph_window.h"
+#include "windows/instructions_window.h"
+#include "core/model.h"
+#include "windows/model_captions.h"
+#include "core/number_text.h"
+#include "core/parameter_display.h"
+#include "core/point_table.h"
+#include "windows/progress_window.h"
+#include "panel/radio_group.h"
+#include "report/report_window.h"
+#include "panel/search_events.h"
+#include "core/second_approximation.h"
+#include "panel/spin_edit.h"
+#include "windows/window_fonts.h"
 
 namespace kinora {
 

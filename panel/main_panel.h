@@ -20,8 +20,8 @@
 #include <chrono>
 #include <optional>
 
-#include "experiment.h"
-#include "point_table.h"
+#include "core/experiment.h"
+#include "core/point_table.h"
 
 class QCheckBox;
 class QFrame;

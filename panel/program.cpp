@@ -1,16 +1,16 @@
-#include "program.h"
+#include "panel/program.h"
 
 #include <QApplication>
 
 #include <QCoreApplication>
 
-#include "about_box.h"
-#include "graph_window.h"
-#include "instructions_window.h"
-#include "main_panel.h"
-#include "program_icon.h"
-#include "progress_window.h"
-#include "report_window.h"
+#include "windows/about_box.h"
+#include "windows/graph_window.h"
+#include "windows/instructions_window.h"
+#include "panel/main_panel.h"
+#include "windows/program_icon.h"
+#include "windows/progress_window.h"
+#include "report/report_window.h"
 
 namespace kinora {
 

@@ -1,4 +1,4 @@
-#include "radio_group.h"
+#include "panel/radio_group.h"
 
 #include <QButtonGroup>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "search_events.h"
+#include "panel/search_events.h"
 
 #include <QCoreApplication>
 

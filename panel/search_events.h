@@ -3,7 +3,7 @@
 
 #include <chrono>
 
-#include "second_approximation.h"
+#include "core/second_approximation.h"
 
 namespace kinora {
 

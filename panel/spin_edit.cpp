@@ -1,13 +1,13 @@
-#include "parameter_display.h"
-#include "spin_edit.h"
+#include "core/parameter_display.h"
+#include "panel/spin_edit.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QProxyStyle>
 #include <algorithm>
 
-#include "dialogs.h"
-#include "experiment.h"
+#include "windows/dialogs.h"
+#include "core/experiment.h"
 
 namespace kinora {
 

@@ -1,5 +1,5 @@
-#include "number_text.h"
-#include "report.h"
+#include "core/number_text.h"
+#include "report/report.h"
 
 #include <algorithm>
 #include <array>
@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <span>
 
-#include "fault.h"
-#include "model.h"
-#include "pk_parameters.h"
+#include "core/fault.h"
+#include "core/model.h"
+#include "core/pk_parameters.h"
 
 namespace kinora {
 

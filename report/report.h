@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "experiment.h"
+#include "core/experiment.h"
 
 namespace kinora {
 

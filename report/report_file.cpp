@@ -1,10 +1,10 @@
-#include "report_file.h"
+#include "report/report_file.h"
 
 #include <QFile>
 #include <QStringEncoder>
 
-#include "fault.h"
-#include "file_replace.h"
+#include "core/fault.h"
+#include "windows/file_replace.h"
 
 namespace kinora {
 

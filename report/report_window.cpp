@@ -1,4 +1,4 @@
-#include "report_window.h"
+#include "report/report_window.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
@@ -17,10 +17,10 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 
-#include "dialogs.h"
-#include "fault.h"
-#include "report_file.h"
-#include "window_fonts.h"
+#include "windows/dialogs.h"
+#include "core/fault.h"
+#include "report/report_file.h"
+#include "windows/window_fonts.h"
 
 namespace kinora {
 

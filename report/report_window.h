@@ -7,8 +7,8 @@
 #include <QWidget>
 #include <memory>
 
-#include "report.h"
-#include "report_file.h"  // the files the window saves and adds to
+#include "report/report.h"
+#include "report/report_file.h"  // the files the window saves and adds to
 
 class QPlainTextEdit;
 class QPrinter;

@@ -1,12 +1,12 @@
-#include "about_box.h"
+#include "windows/about_box.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 
-#include "dialogs.h"
-#include "program_icon.h"
-#include "window_fonts.h"
+#include "windows/dialogs.h"
+#include "windows/program_icon.h"
+#include "windows/window_fonts.h"
 
 namespace kinora {
 namespace {

@@ -1,4 +1,4 @@
-#include "dialogs.h"
+#include "windows/dialogs.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -11,7 +11,7 @@
 #include <functional>
 #include <optional>
 
-#include "fault.h"
+#include "core/fault.h"
 
 class QPrinter;
 

@@ -1,9 +1,9 @@
-#include "file_replace.h"
+#include "windows/file_replace.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include "fault.h"
+#include "core/fault.h"
 
 namespace kinora {
 

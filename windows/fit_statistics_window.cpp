@@ -1,4 +1,4 @@
-#include "fit_statistics_window.h"
+#include "windows/fit_statistics_window.h"
 
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <array>
 
-#include "window_fonts.h"
-#include "model_captions.h"
+#include "windows/window_fonts.h"
+#include "windows/model_captions.h"
 
 namespace kinora {
 

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "fit_statistics.h"
+#include "core/fit_statistics.h"
 
 class QPlainTextEdit;
 

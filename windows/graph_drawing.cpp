@@ -1,4 +1,4 @@
-#include "graph_drawing.h"
+#include "windows/graph_drawing.h"
 
 #include <QPaintEngine>
 #include <QPainter>
@@ -13,8 +13,8 @@
 #include <optional>
 #include <vector>
 
-#include "model.h"
-#include "window_fonts.h"
+#include "core/model.h"
+#include "windows/window_fonts.h"
 
 namespace kinora {
 namespace {

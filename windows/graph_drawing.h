@@ -7,7 +7,7 @@
 #include <QSize>
 #include <QString>
 
-#include "experiment.h"
+#include "core/experiment.h"
 
 class QPainter;
 

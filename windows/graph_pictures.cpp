@@ -1,4 +1,4 @@
-#include "graph_pictures.h"
+#include "windows/graph_pictures.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -8,8 +8,8 @@
 #include <QPdfWriter>
 #include <QSvgGenerator>
 
-#include "fault.h"
-#include "file_replace.h"
+#include "core/fault.h"
+#include "windows/file_replace.h"
 
 namespace kinora {
 

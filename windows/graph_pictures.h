@@ -8,8 +8,8 @@
 #include <QString>
 #include <optional>
 
-#include "experiment.h"
-#include "graph_drawing.h"
+#include "core/experiment.h"
+#include "windows/graph_drawing.h"
 
 namespace kinora {
 

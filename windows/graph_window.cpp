@@ -1,4 +1,4 @@
-#include "graph_window.h"
+#include "windows/graph_window.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -12,11 +12,11 @@
 #include <QSettings>
 #include <QVBoxLayout>
 
-#include "dialogs.h"
-#include "fit_statistics.h"
-#include "fit_statistics_window.h"
-#include "graph_pictures.h"
-#include "window_fonts.h"
+#include "windows/dialogs.h"
+#include "core/fit_statistics.h"
+#include "windows/fit_statistics_window.h"
+#include "windows/graph_pictures.h"
+#include "windows/window_fonts.h"
 
 namespace kinora {
 

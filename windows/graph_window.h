@@ -4,9 +4,9 @@
 #include <QWidget>
 #include <functional>
 
-#include "experiment.h"
-#include "graph_drawing.h"
-#include "point_table.h"
+#include "core/experiment.h"
+#include "windows/graph_drawing.h"
+#include "core/point_table.h"
 
 class QAction;
 class QMenu;

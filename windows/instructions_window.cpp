@@ -1,10 +1,10 @@
-#include "instructions_window.h"
+#include "windows/instructions_window.h"
 
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "window_fonts.h"
+#include "windows/window_fonts.h"
 
 namespace kinora {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "model_kind.h"
+#include "core/model_kind.h"
 
 namespace kinora {
 

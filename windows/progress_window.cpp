@@ -1,10 +1,10 @@
-#include "progress_window.h"
+#include "windows/progress_window.h"
 
 #include <QCloseEvent>
 #include <QLabel>
 #include <QScreen>
 
-#include "window_fonts.h"
+#include "windows/window_fonts.h"
 
 namespace kinora {
 

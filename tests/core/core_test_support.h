@@ -10,11 +10,11 @@
 #include <string>
 #include <utility>
 
-#include "case_names.h"
-#include "experiment.h"
-#include "fault.h"
-#include "point_table.h"
-#include "sample_experiment.h"
+#include "tests/support/case_names.h"
+#include "core/experiment.h"
+#include "core/fault.h"
+#include "core/point_table.h"
+#include "tests/support/sample_experiment.h"
 
 namespace kinora::test {
 

@@ -8,12 +8,12 @@
 #include <limits>
 #include <string>
 
-#include "checked.h"
-#include "core_test_support.h"
-#include "experiment.h"
-#include "number_text.h"
-#include "parameter_display.h"
-#include "point_table.h"
+#include "core/checked.h"
+#include "tests/core/core_test_support.h"
+#include "core/experiment.h"
+#include "core/number_text.h"
+#include "core/parameter_display.h"
+#include "core/point_table.h"
 
 namespace kinora {
 namespace {

@@ -7,9 +7,9 @@
 #include <cmath>
 #include <vector>
 
-#include "core_test_support.h"
-#include "first_approximation.h"
-#include "parameter_display.h"
+#include "tests/core/core_test_support.h"
+#include "core/first_approximation.h"
+#include "core/parameter_display.h"
 
 namespace kinora {
 namespace {

@@ -9,10 +9,10 @@
 #include <limits>
 #include <vector>
 
-#include "core_test_support.h"
-#include "fit_statistics.h"
-#include "point_table.h"
-#include "second_approximation.h"
+#include "tests/core/core_test_support.h"
+#include "core/fit_statistics.h"
+#include "core/point_table.h"
+#include "core/second_approximation.h"
 
 namespace kinora {
 namespace {

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <vector>
 
-#include "core_test_support.h"
-#include "model.h"
+#include "tests/core/core_test_support.h"
+#include "core/model.h"
 
 namespace kinora {
 namespace {

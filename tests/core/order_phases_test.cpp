@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <random>
 
-#include "core_test_support.h"
-#include "first_approximation.h"
-#include "model.h"
-#include "parameter_display.h"
-#include "second_approximation.h"
+#include "tests/core/core_test_support.h"
+#include "core/first_approximation.h"
+#include "core/model.h"
+#include "core/parameter_display.h"
+#include "core/second_approximation.h"
 
 namespace kinora {
 namespace {

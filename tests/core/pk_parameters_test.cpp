@@ -7,9 +7,9 @@
 #include <cmath>
 #include <vector>
 
-#include "core_test_support.h"
-#include "model.h"
-#include "pk_parameters.h"
+#include "tests/core/core_test_support.h"
+#include "core/model.h"
+#include "core/pk_parameters.h"
 
 namespace kinora {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_input.h"
-#include "report.h"
+#include "tests/fuzz/fuzz_input.h"
+#include "report/report.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "fault.h"
+#include "core/fault.h"
 
 namespace kinora::fuzz {
 

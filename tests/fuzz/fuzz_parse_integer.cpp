@@ -2,11 +2,11 @@
 // message naming the text; the MRT start time also "Range check error" outside 0..65535.
 #include <string>
 
-#include "experiment.h"
-#include "fault.h"
-#include "fuzz_input.h"
-#include "number_text.h"
-#include "pk_parameters.h"
+#include "core/experiment.h"
+#include "core/fault.h"
+#include "tests/fuzz/fuzz_input.h"
+#include "core/number_text.h"
+#include "core/pk_parameters.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -2,10 +2,10 @@
 // naming exactly that text, under both decimal separators.
 #include <cmath>
 
-#include "experiment.h"
-#include "fault.h"
-#include "fuzz_input.h"
-#include "number_text.h"
+#include "core/experiment.h"
+#include "core/fault.h"
+#include "tests/fuzz/fuzz_input.h"
+#include "core/number_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

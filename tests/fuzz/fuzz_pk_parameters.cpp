@@ -3,9 +3,9 @@
 #include <cmath>
 #include <string>
 
-#include "fault.h"
-#include "fuzz_input.h"
-#include "pk_parameters.h"
+#include "core/fault.h"
+#include "tests/fuzz/fuzz_input.h"
+#include "core/pk_parameters.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <string>
 
-#include "fault.h"
-#include "fuzz_input.h"
-#include "report.h"
+#include "core/fault.h"
+#include "tests/fuzz/fuzz_input.h"
+#include "report/report.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "fault.h"
-#include "fuzz_input.h"
-#include "second_approximation.h"
+#include "core/fault.h"
+#include "tests/fuzz/fuzz_input.h"
+#include "core/second_approximation.h"
 
 namespace {
 

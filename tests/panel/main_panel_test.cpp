@@ -4,10 +4,10 @@
 #include <QSignalSpy>
 #include <functional>
 
-#include "graph_window.h"
-#include "instructions_window.h"
-#include "panel_fixture.h"
-#include "point_table.h"
+#include "windows/graph_window.h"
+#include "windows/instructions_window.h"
+#include "tests/panel/panel_fixture.h"
+#include "core/point_table.h"
 
 namespace kinora::test {
 namespace {

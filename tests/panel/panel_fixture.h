@@ -8,12 +8,12 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "main_panel.h"
-#include "program.h"
-#include "radio_group.h"
-#include "sample_experiment.h"
-#include "scripted_dialogs.h"
-#include "spin_edit.h"
+#include "panel/main_panel.h"
+#include "panel/program.h"
+#include "panel/radio_group.h"
+#include "tests/support/sample_experiment.h"
+#include "tests/support/scripted_dialogs.h"
+#include "panel/spin_edit.h"
 
 namespace kinora::test {
 

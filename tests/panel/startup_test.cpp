@@ -9,13 +9,13 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-#include "about_box.h"
-#include "graph_window.h"
-#include "main_panel.h"
-#include "program.h"
-#include "radio_group.h"
-#include "panel_fixture.h"
-#include "scripted_dialogs.h"
+#include "windows/about_box.h"
+#include "windows/graph_window.h"
+#include "panel/main_panel.h"
+#include "panel/program.h"
+#include "panel/radio_group.h"
+#include "tests/panel/panel_fixture.h"
+#include "tests/support/scripted_dialogs.h"
 
 namespace kinora::test {
 namespace {

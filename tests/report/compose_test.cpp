@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "fault.h"
-#include "report.h"
+#include "core/fault.h"
+#include "report/report.h"
 
 namespace kinora {
 namespace {

@@ -18,9 +18,9 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include "report_window.h"
-#include "scripted_dialogs.h"
-#include "write_forbidden_folder.h"
+#include "report/report_window.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/report/write_forbidden_folder.h"
 
 namespace kinora {
 namespace {

@@ -20,10 +20,10 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include "fault.h"
-#include "report_window.h"
-#include "scripted_dialogs.h"
-#include "write_forbidden_folder.h"
+#include "core/fault.h"
+#include "report/report_window.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/report/write_forbidden_folder.h"
 
 namespace kinora {
 namespace {

@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "dialogs.h"
+#include "windows/dialogs.h"
 
 int main(int argc, char** argv)
 {

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "dialogs.h"
+#include "windows/dialogs.h"
 
 namespace kinora::test {
 

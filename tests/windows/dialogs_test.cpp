@@ -9,7 +9,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-#include "dialogs.h"
+#include "windows/dialogs.h"
 
 namespace kinora::test {
 namespace {

@@ -16,12 +16,12 @@
 #include <gtest/gtest.h>
 
 #include "../report/write_forbidden_folder.h"
-#include "fit_statistics.h"
-#include "fit_statistics_window.h"
-#include "graph_pictures.h"
-#include "graph_window.h"
-#include "point_table.h"
-#include "scripted_dialogs.h"
+#include "core/fit_statistics.h"
+#include "windows/fit_statistics_window.h"
+#include "windows/graph_pictures.h"
+#include "windows/graph_window.h"
+#include "core/point_table.h"
+#include "tests/support/scripted_dialogs.h"
 
 namespace kinora {
 namespace {
