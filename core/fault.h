@@ -2,6 +2,7 @@
 // The one failure type of the program: every failed computation, conversion, file operation or print job
 // throws a Fault carrying the words the user sees in the error box.
 
+#include <array>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -19,6 +20,13 @@ enum class FaultKind {
     CannotOpenFile,    // "Cannot open file %s"
     CannotPrint,       // "Cannot print to %s"
 };
+
+// The kinds' enumerator names, by kind, for tests, benchmarks and diagnostics.
+inline constexpr std::array<std::string_view, 9> FaultKindNames = {
+    "DivisionByZero", "InvalidOperation", "Overflow", "RangeCheck", "NotAnInteger",
+    "NotAFloat",      "CannotCreateFile", "CannotOpenFile", "CannotPrint"};
+static_assert(FaultKindNames.size() == static_cast<std::size_t>(FaultKind::CannotPrint) + 1);
+constexpr std::string_view FaultKindName(FaultKind kind) { return FaultKindNames[static_cast<std::size_t>(kind)]; }
 
 class Fault : public std::runtime_error {
 public:

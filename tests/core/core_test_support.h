@@ -38,32 +38,16 @@ inline std::optional<Fault> FaultOf(const std::function<void()>& action)
     return std::nullopt;
 }
 
-inline const char* KindName(FaultKind kind)
-{
-    switch (kind) {
-    case FaultKind::DivisionByZero: return "DivisionByZero";
-    case FaultKind::InvalidOperation: return "InvalidOperation";
-    case FaultKind::Overflow: return "Overflow";
-    case FaultKind::RangeCheck: return "RangeCheck";
-    case FaultKind::NotAnInteger: return "NotAnInteger";
-    case FaultKind::NotAFloat: return "NotAFloat";
-    case FaultKind::CannotCreateFile: return "CannotCreateFile";
-    case FaultKind::CannotOpenFile: return "CannotOpenFile";
-    case FaultKind::CannotPrint: return "CannotPrint";
-    }
-    return "?";
-}
-
 // Passes when `action` throws a fault of `kind` whose words are FaultMessage(kind, subject).
 inline ::testing::AssertionResult FaultsWith(const std::function<void()>& action, FaultKind kind,
                                              const std::string& subject = {})
 {
     const std::optional<Fault> fault = FaultOf(action);
     if (!fault)
-        return ::testing::AssertionFailure() << "no fault, expected " << KindName(kind);
+        return ::testing::AssertionFailure() << "no fault, expected " << FaultKindName(kind);
     if (fault->kind() != kind)
-        return ::testing::AssertionFailure() << "fault " << KindName(fault->kind()) << " (" << fault->what()
-                                             << "), expected " << KindName(kind);
+        return ::testing::AssertionFailure() << "fault " << FaultKindName(fault->kind()) << " (" << fault->what()
+                                             << "), expected " << FaultKindName(kind);
     const std::string expected = FaultMessage(kind, subject);
     if (fault->what() != expected)
         return ::testing::AssertionFailure() << "words \"" << fault->what() << "\", expected \"" << expected << '"';

@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(Shapes, CheckShapeTest,
                                            ShapeCase{M0, 3, 3, std::nullopt}, ShapeCase{M1, 3, 3, std::nullopt},
                                            ShapeCase{M2, 3, 3, std::nullopt}, ShapeCase{M3, 3, 3, std::nullopt}),
                          [](const auto& info) {
-                             return test::Numbered("Model", static_cast<int>(info.param.model)) + "_" +
+                             return test::ModelName(static_cast<int>(info.param.model)) + "_" +
                                     test::SpelledNumber(info.param.c1) + "Then" + test::SpelledNumber(info.param.c2);
                          });
 

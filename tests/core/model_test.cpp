@@ -167,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(Criteria, ZeroConcentrationTest,
                                            ZeroConcentrationCase{FitCriterion::LeastSquares, Params(5, 0.01), {}},
                                            ZeroConcentrationCase{FitCriterion::Chebyshev, Params(5, 0.01), {}}),
                          [](const auto& info) {
-                             return test::Numbered("Criterion", static_cast<int>(info.param.criterion)) + "_A" +
+                             return test::CriterionName(static_cast<int>(info.param.criterion)) + "_A" +
                                     test::SpelledNumber(info.param.params.ParamA);
                          });
 

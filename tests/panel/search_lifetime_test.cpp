@@ -214,7 +214,7 @@ TEST_P(FailedSearchTest, LeavesThePanelUsable)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryModel, FailedSearchTest, ::testing::Range(0, 4),
-                         [](const auto& info) { return Numbered("Model", info.param); });
+                         [](const auto& info) { return ModelName(info.param); });
 
 // Pasted times and concentrations far beyond the designed range: the first approximation's redraw, a
 // paint of the real window and the next manual step each finish within a second.

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/model_kind.h"
+
 namespace kinora::test {
 
 // The text with every sign spelt out and a letter after a digit set apart, so that no name reads
@@ -55,10 +57,9 @@ inline std::string SpelledNumber(double value)
 // A thing and its number: "Model2".
 inline std::string Numbered(std::string_view what, int number) { return std::string(what) + std::to_string(number); }
 
-// A model and a fit criterion by their items in the radio groups: "Model1_Criterion2".
-inline std::string ModelAndCriterion(int model, int criterion)
-{
-    return Numbered("Model", model) + "_" + Numbered("Criterion", criterion);
-}
+// A model and a fit criterion by the names of their kinds: "OneCompartmentAbsorption_Chebyshev".
+inline std::string ModelName(int model) { return std::string(Describe(static_cast<ModelKind>(model)).name); }
+inline std::string CriterionName(int criterion) { return std::string(FitCriterionNames[static_cast<std::size_t>(criterion)]); }
+inline std::string ModelAndCriterion(int model, int criterion) { return ModelName(model) + "_" + CriterionName(criterion); }
 
 }  // namespace kinora::test
