@@ -147,80 +147,59 @@ NumberFormat QuantityFormat(PkQuantity q)
     }
 }
 
-// A parameter line's label; the trailing blanks differ from model to model and are part of the layout.
-struct ParameterLabel {
+// A parameter line's label, by quantity; the trailing blanks are part of the layout.
+constexpr std::array<std::string_view, static_cast<std::size_t>(Q::MeanResidenceTimeFrom)> QuantityLabels = {
+    "Half-resorption period, min     ",              // HalfLifeAbsorption
+    "Half-distribution period, min     ",            // HalfLifeDistribution
+    "Half-elimination period, min     ",             // HalfLifeElimination
+    "Resorption constanta             ",             // AbsorptionRate
+    "Elimination constanta            ",             // EliminationRate
+    "K21                              ",             // K21
+    "K12                              ",             // K12
+    "Time maximum concentr.receive, min     ",       // TimeOfMaximum
+    "Maximum concentration, mkg/ml     ",            // MaximumConcentration
+    "Distribution volume, ml           ",            // DistributionVolume
+    "Distribution volume in centr.camera, ml    ",   // CentralVolume
+    "Kinetical distribution volume, ml    ",         // KineticVolume
+    "Stationary distribution volume, ml    ",        // StationaryVolume
+    "Clirens, ml/min                  ",             // Clearance
+    "Clirens 2, ml/min                 ",            // Clearance2
+    "Area under curve                 ",             // AreaUnderCurve
+    "MRT                              ",             // MeanResidenceTime
+};
+
+// The labels that one model words or pads otherwise; the partial MRT's label is built from its start
+// time (MrtFromLabel).
+struct LabelOfModel {
+    ModelKind model;
     PkQuantity quantity;
     std::string_view label;
 };
-
-constexpr std::array OneCompartmentLabels = {
-    ParameterLabel{Q::HalfLifeElimination, "Half-elimination period, min     "},
-    ParameterLabel{Q::EliminationRate, "Elimination constanta            "},
-    ParameterLabel{Q::DistributionVolume, "Distribution volume, ml          "},
-    ParameterLabel{Q::Clearance, "Clirens, ml/min                  "},
-    ParameterLabel{Q::AreaUnderCurve, "Area under curve                 "},
+constexpr std::array LabelsOfModels = {
+    LabelOfModel{ModelKind::OneCompartment, Q::DistributionVolume, "Distribution volume, ml          "},
+    LabelOfModel{ModelKind::TwoCompartmentAbsorption, Q::MeanResidenceTime, "MRT (0-Infinity)                 "},
 };
 
-constexpr std::array OneCompartmentAbsorptionLabels = {
-    ParameterLabel{Q::HalfLifeAbsorption, "Half-resorption period, min     "},
-    ParameterLabel{Q::HalfLifeElimination, "Half-elimination period, min     "},
-    ParameterLabel{Q::AbsorptionRate, "Resorption constanta             "},
-    ParameterLabel{Q::EliminationRate, "Elimination constanta            "},
-    ParameterLabel{Q::TimeOfMaximum, "Time maximum concentr.receive, min     "},
-    ParameterLabel{Q::MaximumConcentration, "Maximum concentration, mkg/ml     "},
-    ParameterLabel{Q::DistributionVolume, "Distribution volume, ml           "},
-    ParameterLabel{Q::Clearance, "Clirens, ml/min                  "},
-    ParameterLabel{Q::AreaUnderCurve, "Area under curve                 "},
-};
-
-constexpr std::array TwoCompartmentLabels = {
-    ParameterLabel{Q::HalfLifeDistribution, "Half-distribution period, min     "},
-    ParameterLabel{Q::HalfLifeElimination, "Half-elimination period, min     "},
-    ParameterLabel{Q::K21, "K21                              "},
-    ParameterLabel{Q::EliminationRate, "Elimination constanta            "},
-    ParameterLabel{Q::K12, "K12                              "},
-    ParameterLabel{Q::CentralVolume, "Distribution volume in centr.camera, ml    "},
-    ParameterLabel{Q::KineticVolume, "Kinetical distribution volume, ml    "},
-    ParameterLabel{Q::StationaryVolume, "Stationary distribution volume, ml    "},
-    ParameterLabel{Q::Clearance, "Clirens, ml/min                  "},
-    ParameterLabel{Q::AreaUnderCurve, "Area under curve                 "},
-    ParameterLabel{Q::MeanResidenceTime, "MRT                              "},
-};
-
-// The last label of this model is built from the MRT start text (see MrtFromLabel).
-constexpr std::array TwoCompartmentAbsorptionLabels = {
-    ParameterLabel{Q::TimeOfMaximum, "Time maximum concentr.receive, min     "},
-    ParameterLabel{Q::MaximumConcentration, "Maximum concentration, mkg/ml     "},
-    ParameterLabel{Q::HalfLifeAbsorption, "Half-resorption period, min     "},
-    ParameterLabel{Q::HalfLifeDistribution, "Half-distribution period, min     "},
-    ParameterLabel{Q::HalfLifeElimination, "Half-elimination period, min     "},
-    ParameterLabel{Q::K21, "K21                              "},
-    ParameterLabel{Q::EliminationRate, "Elimination constanta            "},
-    ParameterLabel{Q::K12, "K12                              "},
-    ParameterLabel{Q::CentralVolume, "Distribution volume in centr.camera, ml    "},
-    ParameterLabel{Q::StationaryVolume, "Stationary distribution volume, ml    "},
-    ParameterLabel{Q::KineticVolume, "Kinetical distribution volume, ml    "},
-    ParameterLabel{Q::Clearance, "Clirens, ml/min                  "},
-    ParameterLabel{Q::Clearance2, "Clirens 2, ml/min                 "},
-    ParameterLabel{Q::AreaUnderCurve, "Area under curve                 "},
-    ParameterLabel{Q::MeanResidenceTime, "MRT (0-Infinity)                 "},
-};
+std::string_view QuantityLabel(ModelKind model, PkQuantity quantity)
+{
+    for (const LabelOfModel& own : LabelsOfModels)
+        if (own.model == model && own.quantity == quantity)
+            return own.label;
+    const auto index = static_cast<std::size_t>(quantity);
+    return index < QuantityLabels.size() ? QuantityLabels[index] : std::string_view();
+}
 
 // What differs by model besides the parameter lines.
 struct ModelTemplate {
     std::string_view modelLine;
     std::string_view equationLine;
-    std::span<const ParameterLabel> labels;
 };
 
 constexpr std::array<ModelTemplate, ModelKindCount> ModelTemplates = {{
-    {"1-part model WITHOUT resorption", "Corelation parameters of equation C=A*exp(-at)", OneCompartmentLabels},
-    {"1-part model WITH resorption", "Corelation parameters of equation C=A*(exp(-at)-exp(-bt))",
-     OneCompartmentAbsorptionLabels},
-    {"2-part model WITHOUT resorption", "Corelation parameters of equation C=A*exp(-at)+B*exp(-bt)",
-     TwoCompartmentLabels},
-    {"2-part model WITH resorption", "Corelation parameters of equation C=A*exp(-at)+B*exp(-bt)-(A+B)*exp(-kt)",
-     TwoCompartmentAbsorptionLabels},
+    {"1-part model WITHOUT resorption", "Corelation parameters of equation C=A*exp(-at)"},
+    {"1-part model WITH resorption", "Corelation parameters of equation C=A*(exp(-at)-exp(-bt))"},
+    {"2-part model WITHOUT resorption", "Corelation parameters of equation C=A*exp(-at)+B*exp(-bt)"},
+    {"2-part model WITH resorption", "Corelation parameters of equation C=A*exp(-at)+B*exp(-bt)-(A+B)*exp(-kt)"},
 }};
 
 const ModelTemplate& TemplateOf(ModelKind model) { return ModelTemplates[static_cast<std::size_t>(model)]; }
@@ -251,7 +230,7 @@ std::string MrtFromLabel(std::string_view mrtStartText)
 // Turns each derived quantity into its report line the moment it arrives.
 class ParameterLines final : public PkParameterSink {
 public:
-    ParameterLines(const ModelTemplate& model, std::string_view mrtStartText, ReportLineSink& sink)
+    ParameterLines(ModelKind model, std::string_view mrtStartText, ReportLineSink& sink)
         : model_(model), mrtStartText_(mrtStartText), sink_(sink)
     {
     }
@@ -266,11 +245,10 @@ private:
     {
         if (quantity == Q::MeanResidenceTimeFrom)
             return MrtFromLabel(mrtStartText_);
-        const auto found = std::ranges::find(model_.labels, quantity, &ParameterLabel::quantity);
-        return found == model_.labels.end() ? std::string() : std::string(found->label);
+        return std::string(QuantityLabel(model_, quantity));
     }
 
-    const ModelTemplate& model_;
+    ModelKind model_;
     std::string_view mrtStartText_;
     ReportLineSink& sink_;
 };
@@ -314,7 +292,7 @@ void ComposeReport(const ReportInput& input, const KinoraState& state, ReportLin
         sink.AppendLine(line);
 
     const double lastPointTime = points > 0 ? experiment.PointTime[points - 1] : 0.0;
-    ParameterLines parameterLines(model, input.mrtStartText, sink);
+    ParameterLines parameterLines(input.model, input.mrtStartText, sink);
     ComputePkParameters(
         input.model, state.params, lastPointTime, dose,
         [&input] { return ParseMrtStartTime(input.mrtStartText); }, parameterLines);
