@@ -1,4 +1,5 @@
 #include "panel/formula_pictures.h"
+#include "windows/window_fonts.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -28,18 +29,10 @@ const std::array<Formula, ModelKindCount>& Formulas()
     return formulas;
 }
 
-QFont FormulaFont(int pixelSize)
-{
-    QFont font(QStringLiteral("Liberation Serif"));
-    font.setStyleHint(QFont::Serif);
-    font.setPixelSize(pixelSize);
-    return font;
-}
-
 int FormulaWidth(const Formula& formula, int basePixels, int exponentPixels)
 {
-    const QFontMetrics base(FormulaFont(basePixels));
-    const QFontMetrics exponent(FormulaFont(exponentPixels));
+    const QFontMetrics base(TimesFont(basePixels));
+    const QFontMetrics exponent(TimesFont(exponentPixels));
     int width = 0;
     for (const Piece& piece : formula)
         width += (piece.exponent ? exponent : base).horizontalAdvance(QString::fromUtf8(piece.text));
@@ -69,7 +62,7 @@ QImage FormulaPicture(ModelKind model)
     const int raised = baseline - basePixels * 2 / 5;
     int x = margin;
     for (const Piece& piece : formula) {
-        const QFont font = FormulaFont(piece.exponent ? exponentPixels : basePixels);
+        const QFont font = TimesFont(piece.exponent ? exponentPixels : basePixels);
         const QString text = QString::fromUtf8(piece.text);
         painter.setFont(font);
         painter.drawText(QPoint(x, piece.exponent ? raised : baseline), text);

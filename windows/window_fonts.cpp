@@ -14,13 +14,21 @@ QFont SansSerifFont(int pixelHeight)
     return font;
 }
 
-QFont ArialFont(int pixelHeight)
+namespace {
+
+QFont FaceAt(const QString& family, QFont::StyleHint hint, int pixelHeight)
 {
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setStyleHint(QFont::SansSerif);
+    QFont font(family);
+    font.setStyleHint(hint);
     font.setPixelSize(pixelHeight);
     return font;
 }
+
+}  // namespace
+
+QFont ArialFont(int pixelHeight) { return FaceAt(QStringLiteral("Liberation Sans"), QFont::SansSerif, pixelHeight); }
+
+QFont TimesFont(int pixelHeight) { return FaceAt(QStringLiteral("Liberation Serif"), QFont::Serif, pixelHeight); }
 
 QFont PanelFont() { return ArialFont(11); }
 

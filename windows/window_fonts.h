@@ -15,6 +15,10 @@ QFont SansSerifFont(int pixelHeight);
 // "Arial" at `pixelHeight` pixels: Liberation Sans, which has its metrics.
 QFont ArialFont(int pixelHeight);
 
+// "Times New Roman" at `pixelHeight` pixels, the face of the formulas: Liberation Serif, which has its
+// metrics.
+QFont TimesFont(int pixelHeight);
+
 // The main panel's face, "MS Sans Serif" at 11 pixels. Its captions were fitted to that face's narrow
 // letters, which the wide default sans-serif faces would clip, so the panel takes a face of Arial's
 // widths at the same height.

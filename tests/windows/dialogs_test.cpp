@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <functional>
+#include <vector>
 #include <gtest/gtest.h>
 
 #include "windows/dialogs.h"
@@ -63,41 +64,38 @@ protected:
     QWidget other;
 };
 
-TEST_F(QtDialogsTest, EveryKindOpensAboveTheWindowItWasOpenedFrom)
+// Opens each kind of box and dialog from `parent` and gives the window each opened transient for.
+std::vector<QWindow*> TransientParentsOfEveryKind(QtDialogs& dialogs, QWidget* parent)
 {
     const MessageBoxSpec box{MessageIcon::Information, QStringLiteral("Information"), QStringLiteral("x"),
                              {QStringLiteral("OK")}};
     QPrinter printer;
     const std::function<void()> kinds[] = {
-        [&] { dialogs.ShowMessage(&other, box); },
-        [&] { dialogs.GetSaveFileName(&other, QStringLiteral("Save Text File"), QString()); },
-        [&] { dialogs.GetFont(&other, QFont(), nullptr); },
-        [&] { dialogs.SetupPrinter(&other, printer); },
+        [&] { dialogs.ShowMessage(parent, box); },
+        [&] { dialogs.GetSaveFileName(parent, QStringLiteral("Save Text File"), QString()); },
+        [&] { dialogs.GetFont(parent, QFont(), nullptr); },
+        [&] { dialogs.SetupPrinter(parent, printer); },
     };
-    for (std::size_t k = 0; k < std::size(kinds); ++k) {
-        const Opened opened = OpenAndDismiss(kinds[k]);
-        ASSERT_TRUE(opened.seen) << k;
-        EXPECT_EQ(opened.transientParent, other.windowHandle()) << k;
+    std::vector<QWindow*> parents;
+    for (const auto& open : kinds) {
+        const Opened opened = OpenAndDismiss(open);
+        EXPECT_TRUE(opened.seen);
+        parents.push_back(opened.transientParent);
     }
+    return parents;
+}
+
+TEST_F(QtDialogsTest, EveryKindOpensAboveTheWindowItWasOpenedFrom)
+{
+    EXPECT_EQ(TransientParentsOfEveryKind(dialogs, &other), std::vector<QWindow*>(4, other.windowHandle()));
+    EXPECT_EQ(TransientParentsOfEveryKind(dialogs, &panel), std::vector<QWindow*>(4, panel.windowHandle()));
 }
 
 TEST_F(QtDialogsTest, WhileTheMainWindowStaysOnTopEveryKindOpensAboveIt)
 {
     StayOnTop();
-    const MessageBoxSpec box{MessageIcon::Error, QStringLiteral("Kinora"), QStringLiteral("x"), {QStringLiteral("OK")}};
-    QPrinter printer;
-    const std::function<void()> kinds[] = {
-        [&] { dialogs.ShowMessage(&panel, box); },
-        [&] { dialogs.ShowMessage(&other, box); },
-        [&] { dialogs.GetSaveFileName(&other, QStringLiteral("Save Text File"), QString()); },
-        [&] { dialogs.GetFont(&other, QFont(), nullptr); },
-        [&] { dialogs.SetupPrinter(&other, printer); },
-    };
-    for (std::size_t k = 0; k < std::size(kinds); ++k) {
-        const Opened opened = OpenAndDismiss(kinds[k]);
-        ASSERT_TRUE(opened.seen) << k;
-        EXPECT_EQ(opened.transientParent, panel.windowHandle()) << k;
-    }
+    EXPECT_EQ(TransientParentsOfEveryKind(dialogs, &other), std::vector<QWindow*>(4, panel.windowHandle()));
+    EXPECT_EQ(TransientParentsOfEveryKind(dialogs, &panel), std::vector<QWindow*>(4, panel.windowHandle()));
 }
 
 TEST_F(QtDialogsTest, ABoxOverADisabledWindowCanBeAnswered)
