@@ -43,9 +43,17 @@ std::span<const Parameter> SearchedParameters(ModelKind model)
 
 SearchResult RunSearch(const SearchInput& input, const std::function<SearchControl()>& onEvents)
 {
+    SearchProgress progress;
+    RunSearch(input, onEvents, progress);
+    return progress.result;
+}
+
+void RunSearch(const SearchInput& input, const std::function<SearchControl()>& onEvents, SearchProgress& progress)
+{
     const std::span<const Parameter> searched = SearchedParameters(input.model);
     const WeightedErrorFunction weightedError = WeightedErrorFor(input.model, input.criterion);
-    SearchResult result;
+    progress = SearchProgress{};
+    SearchResult& result = progress.result;
     ParameterSet& v = result.values;
 
     // The working values of the searched parameters, in search order, and their directions, which
@@ -58,7 +66,8 @@ SearchResult RunSearch(const SearchInput& input, const std::function<SearchContr
         multiply[j] = true;
     }
 
-    double best = input.startError;
+    double& best = progress.best;
+    best = input.startError;
     double f = SearchStepFactors.front();
     bool improved = false;
     while (f != 0) {
@@ -68,7 +77,7 @@ SearchResult RunSearch(const SearchInput& input, const std::function<SearchContr
             for (;;) {
                 if (j == 0 && onEvents && onEvents() == SearchControl::Abandon) {
                     result.abandoned = true;
-                    return result;
+                    return;
                 }
                 ++result.trials;
                 x = multiply[j] ? (Real(x) * f).value() : (Real(x) / f).value();
@@ -91,7 +100,6 @@ SearchResult RunSearch(const SearchInput& input, const std::function<SearchContr
         else
             f = NextStepFactor(f);
     }
-    return result;
 }
 
 }  // namespace kinora

@@ -37,4 +37,14 @@ struct SearchResult {
 // that the windows can process pending events; it may abandon the search. An arithmetic fault throws.
 SearchResult RunSearch(const SearchInput& input, const std::function<SearchControl()>& onEvents);
 
+// Where a search stands, kept up to date trial by trial. After a fault it holds the number and the
+// values of the trial that failed, and the best error before it.
+struct SearchProgress {
+    SearchResult result;
+    double best = 0;
+};
+
+// The same search, its progress kept in `progress` whether it ends, is abandoned or throws.
+void RunSearch(const SearchInput& input, const std::function<SearchControl()>& onEvents, SearchProgress& progress);
+
 }  // namespace kinora

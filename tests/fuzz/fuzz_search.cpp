@@ -5,8 +5,7 @@
 #include <cstdlib>
 
 #include "fault.h"
-#include "fuzz_input.h"
-#include "second_approximation.h"
+#include "fuzz_search_case.h"
 
 namespace {
 
@@ -19,8 +18,6 @@ void PrintStatistics()
                  static_cast<unsigned long long>(searches), static_cast<unsigned long long>(largestTrials));
 }
 
-double Small(kinora::fuzz::FuzzInput& input, double scale) { return input.Byte() * scale; }
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -30,22 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)registered;
 
     fuzz::FuzzInput input(data, size);
-    SearchInput search;
-    search.model = static_cast<ModelKind>(input.Byte() % ModelKindCount);
-    search.criterion = static_cast<FitCriterion>(input.Byte() % FitCriterionCount);
-    search.points.PointCount = static_cast<std::uint8_t>(4 + input.Byte() % 7);
-    for (int i = 0; i < search.points.PointCount; ++i) {
-        search.points.PointTime[i] = Small(input, 2.0);
-        search.points.PointConc[i] = Small(input, 0.1);
-        search.points.PointWeight[i] = input.Byte() % 11;
-    }
-    // Start values as the spin editors can hold them.
-    search.start.ParamA = Small(input, 0.25);
-    search.start.ParamAlpha = Small(input, 0.0005);
-    search.start.ParamB = Small(input, 0.25);
-    search.start.ParamBeta = Small(input, 0.0005);
-    search.start.ParamK = Small(input, 0.0005);
-    search.startError = input.Raw<std::uint16_t>() / 100.0;
+    const SearchInput search = fuzz::DecodeSearchCase(input);
 
     // A run past this many sweeps of the first parameter counts as one that does not end.
     constexpr std::uint64_t Patience = 50'000'000;
