@@ -3,6 +3,7 @@
 #include <array>
 
 #include "checked.h"
+#include "incremental_error.h"
 #include "model.h"
 
 namespace kinora {
@@ -48,10 +49,14 @@ SearchResult RunSearch(const SearchInput& input, const std::function<SearchContr
     return progress.result;
 }
 
-void RunSearch(const SearchInput& input, const std::function<SearchControl()>& onEvents, SearchProgress& progress)
+namespace {
+
+// The search itself, `score` giving the weighted error of the working values after each trial step.
+template <typename Score>
+void Search(const SearchInput& input, const std::function<SearchControl()>& onEvents, SearchProgress& progress,
+            Score&& score)
 {
     const std::span<const Parameter> searched = SearchedParameters(input.model);
-    const WeightedErrorFunction weightedError = WeightedErrorFor(input.model, input.criterion);
     progress = SearchProgress{};
     SearchResult& result = progress.result;
     ParameterSet& v = result.values;
@@ -81,7 +86,7 @@ void RunSearch(const SearchInput& input, const std::function<SearchControl()>& o
                 }
                 ++result.trials;
                 x = multiply[j] ? (Real(x) * f).value() : (Real(x) / f).value();
-                const double err = weightedError(input.points, v);
+                const double err = score(v);
                 if (err < best) {
                     best = err;
                     improved = true;
@@ -99,6 +104,21 @@ void RunSearch(const SearchInput& input, const std::function<SearchControl()>& o
             improved = false;
         else
             f = NextStepFactor(f);
+    }
+}
+
+}  // namespace
+
+void RunSearch(const SearchInput& input, const std::function<SearchControl()>& onEvents, SearchProgress& progress,
+               TrialScoring scoring)
+{
+    if (scoring == TrialScoring::Incremental) {
+        IncrementalError incremental(input.model, input.criterion, input.points);
+        Search(input, onEvents, progress, [&](const ParameterSet& trial) { return incremental(trial); });
+    } else {
+        const WeightedErrorFunction weightedError = WeightedErrorFor(input.model, input.criterion);
+        Search(input, onEvents, progress,
+               [&](const ParameterSet& trial) { return weightedError(input.points, trial); });
     }
 }
 

@@ -44,7 +44,13 @@ struct SearchProgress {
     double best = 0;
 };
 
+// How the search scores its trials. Incremental keeps the exponentials of each rate from trial to trial
+// and forms only those of a changed rate; Whole forms every one, as WeightedError does, and is the
+// reference the incremental scoring is held to. Both give the same search bit for bit.
+enum class TrialScoring { Incremental, Whole };
+
 // The same search, its progress kept in `progress` whether it ends, is abandoned or throws.
-void RunSearch(const SearchInput& input, const std::function<SearchControl()>& onEvents, SearchProgress& progress);
+void RunSearch(const SearchInput& input, const std::function<SearchControl()>& onEvents, SearchProgress& progress,
+               TrialScoring scoring = TrialScoring::Incremental);
 
 }  // namespace kinora

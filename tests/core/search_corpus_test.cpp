@@ -3,7 +3,7 @@
 // cases drawn from a fixed seed across many decades of magnitude.
 //
 // The recording is made by the disabled test below, run by hand from a build of the search it pins:
-//   kinora_core_tests --gtest_also_run_disabled_tests --gtest_filter='SearchCorpusTest.DISABLED_Record'
+//   kinora_core_tests --gtest_also_run_disabled_tests --gtest_filter='SearchCorpusRecording.*'
 // It writes tests/data/search_corpus.txt, or the file named by KINORA_SEARCH_CORPUS_OUT.
 
 #include <gtest/gtest.h>
@@ -74,7 +74,7 @@ std::ostream& operator<<(std::ostream& out, const Outcome& o)
     return out;
 }
 
-Outcome Search(const SearchCase& c)
+Outcome Search(const SearchCase& c, TrialScoring scoring)
 {
     std::uint64_t calls = 0;
     const auto onEvents = [&] {
@@ -83,7 +83,7 @@ Outcome Search(const SearchCase& c)
     SearchProgress progress;
     Outcome outcome;
     try {
-        RunSearch(c.input, onEvents, progress);
+        RunSearch(c.input, onEvents, progress, scoring);
         outcome.how = progress.result.abandoned ? "abandon" : "end";
     } catch (const Fault& fault) {
         outcome.how = test::KindName(fault.kind());
@@ -168,7 +168,10 @@ std::vector<std::pair<SearchCase, Outcome>> ReadCorpus()
 
 // ---- the replay ---------------------------------------------------------------------------------
 
-TEST(SearchCorpusTest, EverySearchEndsAsRecorded)
+// Both scorings: the incremental one the program uses, and the whole one the corpus was recorded with.
+class SearchCorpusTest : public ::testing::TestWithParam<TrialScoring> {};
+
+TEST_P(SearchCorpusTest, EverySearchEndsAsRecorded)
 {
     const auto corpus = ReadCorpus();
     ASSERT_FALSE(corpus.empty()) << CorpusFile;
@@ -176,7 +179,7 @@ TEST(SearchCorpusTest, EverySearchEndsAsRecorded)
     int mismatches = 0;
     for (const auto& [c, recorded] : corpus) {
         ++endings[recorded.how];
-        const Outcome now = Search(c);
+        const Outcome now = Search(c, GetParam());
         if (!(now == recorded) && ++mismatches <= 10)
             ADD_FAILURE() << c.name << "\n  recorded " << recorded << "\n  now      " << now;
     }
@@ -185,6 +188,11 @@ TEST(SearchCorpusTest, EverySearchEndsAsRecorded)
     for (const char* how : {"end", "abandon", "DivisionByZero", "InvalidOperation", "Overflow"})
         EXPECT_GT(endings[how], 0) << how;
 }
+
+INSTANTIATE_TEST_SUITE_P(Scorings, SearchCorpusTest, ::testing::Values(TrialScoring::Incremental, TrialScoring::Whole),
+                         [](const auto& info) {
+                             return info.param == TrialScoring::Incremental ? "Incremental" : "Whole";
+                         });
 
 // ---- the recording ------------------------------------------------------------------------------
 
@@ -215,7 +223,7 @@ void AddCase(std::vector<SearchCase>& cases, std::string name, const SearchInput
     if (abandonAt == 0) {
         SearchCase bounded = c;
         bounded.abandonAt = LongSearchCalls;
-        if (Search(bounded).how == "abandon") {
+        if (Search(bounded, TrialScoring::Whole).how == "abandon") {
             bounded.name += "-prefix";
             c = bounded;
         }
@@ -388,7 +396,7 @@ void AddDrawnCases(std::vector<SearchCase>& cases, int count)
     }
 }
 
-TEST(SearchCorpusTest, DISABLED_Record)
+TEST(SearchCorpusRecording, DISABLED_Record)
 {
     std::vector<SearchCase> cases;
     AddSampleCases(cases);
@@ -398,12 +406,12 @@ TEST(SearchCorpusTest, DISABLED_Record)
 
     const char* out = std::getenv("KINORA_SEARCH_CORPUS_OUT");
     std::ofstream file(out ? std::filesystem::path(out) : CorpusFile);
-    file << "# Recorded search outcomes; written by SearchCorpusTest.DISABLED_Record, read by its replay.\n"
+    file << "# Recorded search outcomes; written by SearchCorpusRecording.DISABLED_Record with the whole scoring.\n"
             "# name model criterion abandonAt E0 n (t c w)xn A alpha B beta k : how trials best A alpha B beta k\n";
     std::map<std::string, int> endings;
     std::uint64_t trials = 0;
     for (const SearchCase& c : cases) {
-        const Outcome o = Search(c);
+        const Outcome o = Search(c, TrialScoring::Whole);
         ++endings[o.how];
         trials += o.trials;
         file << Line(c, o) << '\n';

@@ -1,0 +1,60 @@
+#pragma once
+// The weighted error of a run of trial parameter sets that differ from one another in one parameter at
+// a time, as the coordinate search forms them. The exponentials of each rate are kept, point by point,
+// for the last few values that rate took, so a trial that changes an amplitude forms no exponential at
+// all and one that changes a rate forms that rate's alone.
+//
+// Every score equals WeightedError of the same trial bit for bit and fails with the same fault at the
+// same point: a kept exponential is the very value the whole evaluation forms from the same rate and
+// time, the rest is formed as it forms it, and a missing exponential is formed at its point, between
+// the scoring of the point before and that point's own.
+
+#include <array>
+#include <cstdint>
+
+#include "experiment.h"
+#include "model.h"
+
+namespace kinora {
+
+class IncrementalError {
+public:
+    IncrementalError(ModelKind model, FitCriterion criterion, const Experiment& experiment);
+    IncrementalError(const IncrementalError&) = delete;
+    IncrementalError& operator=(const IncrementalError&) = delete;
+
+    double operator()(const ParameterSet& trial) { return score_(*this, trial); }
+
+    // The exponentials of one rate at every point, for one value of that rate.
+    struct Decays {
+        double rate = 0;
+        bool complete = false;  // every point formed; a fault part way leaves it incomplete
+        std::uint64_t lastUse = 0;
+        std::array<double, MaxPoints> at{};
+    };
+
+    // Three values per rate: the one a parameter's turn starts from and its trials either way, so that
+    // an undone trial that lands back on the starting value finds its exponentials still there.
+    static constexpr int KeptValues = 3;
+
+    // How many scores formed the exponentials of a rate, summed over the rates (for the benchmarks).
+    std::uint64_t formed() const { return formed_; }
+
+private:
+    using Score = double (*)(IncrementalError&, const ParameterSet&);
+    template <ModelKind Kind, FitCriterion Criterion>
+    static double ScoreOf(IncrementalError& self, const ParameterSet& trial);
+    static Score ScoreFor(ModelKind model, FitCriterion criterion);
+
+    // The kept exponentials of rate `r` at `rate`, or the least recently used slot to form them in,
+    // marked incomplete.
+    Decays& Find(int r, double rate);
+
+    const Experiment& experiment_;
+    Score score_;
+    std::uint64_t uses_ = 0;
+    std::uint64_t formed_ = 0;
+    std::array<std::array<Decays, KeptValues>, CurveRates.size()> kept_{};
+};
+
+}  // namespace kinora
