@@ -1,6 +1,9 @@
 #include "incremental_error.h"
 
 #include <bit>
+#include <cmath>
+#include <limits>
+#include <type_traits>
 #include <utility>
 
 namespace kinora {
@@ -38,24 +41,65 @@ IncrementalError::Decays& IncrementalError::Find(int r, double rate)
 
 namespace {
 
+// The operations of Real without its checks: a step that Real would fail gives an infinite or
+// not-a-number result instead.
+class Unchecked {
+public:
+    constexpr Unchecked(double v = 0.0) : v_(v) {}  // NOLINT: converts as Real does
+    constexpr double value() const { return v_; }
+
+    friend Unchecked operator+(Unchecked a, Unchecked b) { return a.v_ + b.v_; }
+    friend Unchecked operator-(Unchecked a, Unchecked b) { return a.v_ - b.v_; }
+    friend Unchecked operator*(Unchecked a, Unchecked b) { return a.v_ * b.v_; }
+    friend Unchecked operator/(Unchecked a, Unchecked b) { return a.v_ / b.v_; }
+    friend Unchecked operator-(Unchecked a) { return -a.v_; }
+    friend bool operator>(Unchecked a, Unchecked b) { return a.v_ > b.v_; }
+
+private:
+    double v_;
+};
+
+Unchecked Abs(Unchecked x) { return std::fabs(x.value()); }
+Unchecked Sqr(Unchecked x) { return x * x; }
+
+// The exponential of one rate at t as Decay forms it; where Decay would fail, an infinite or
+// not-a-number value (an exponent beyond range would otherwise give a quiet 0 or infinity).
+Unchecked UncheckedDecay(double rate, double t)
+{
+    const double exponent = (-Unchecked(rate) * t).value();
+    return std::isfinite(exponent) ? std::exp(exponent) : std::numeric_limits<double>::quiet_NaN();
+}
+
+// The sums of relative errors and of squares are scored unchecked: every step that fails in Real
+// arithmetic leaves a sum that is not finite, which sends the trial to the whole, checked evaluation to
+// raise its fault. A largest deviation would pass over a not-a-number term, so it is checked as it goes.
+template <FitCriterion Criterion>
+using PointArithmetic = std::conditional_t<Criterion == FitCriterion::Chebyshev, Real, Unchecked>;
+
 // The score over the points, with the exponentials of the rates in `Forming` (bit r for rate r) formed
 // and kept at their points, and those of the other rates taken from where they were kept.
 template <ModelKind Kind, FitCriterion Criterion, unsigned Forming>
 double ScorePoints(const Experiment& e, const ParameterSet& trial, const std::array<double*, 3>& kept)
 {
+    using Number = PointArithmetic<Criterion>;
     constexpr int rates = CurveRateCount(Kind);
     const int n = e.PointCount;
     double err = 0.0;
     for (int i = 0; i < n; ++i) {
-        const auto decay = [&](int r) -> Real {
+        const auto decay = [&](int r) -> Number {
             if (r >= rates)
-                return Real();
-            if (Forming & (1u << r))
-                kept[r][i] = Decay(trial[CurveRates[r]], e.PointTime[i]).value();
+                return Number();
+            if (Forming & (1u << r)) {
+                const double rate = trial[CurveRates[r]];
+                if constexpr (std::is_same_v<Number, Real>)
+                    kept[r][i] = Decay(rate, e.PointTime[i]).value();
+                else
+                    kept[r][i] = UncheckedDecay(rate, e.PointTime[i]).value();
+            }
             return kept[r][i];
         };
-        const double computed = CurveFrom<Kind>(decay(0), decay(1), decay(2), trial);
-        err = Accumulate<Criterion>(err, computed, e.PointConc[i], e.PointWeight[i]);
+        const double computed = CurveFrom<Kind, Number>(decay(0), decay(1), decay(2), trial);
+        err = Accumulate<Criterion, Number>(err, computed, e.PointConc[i], e.PointWeight[i]);
     }
     return err;
 }
@@ -85,6 +129,8 @@ double IncrementalError::ScoreOf(IncrementalError& self, const ParameterSet& tri
             forming |= 1u << r;
     }
     const double err = scores[forming](self.experiment_, trial, kept);
+    if (!std::isfinite(err)) [[unlikely]]
+        return WeightedErrorOf<Kind, Criterion>(self.experiment_, trial);
     for (int r = 0; r < rates; ++r)
         decays[r]->complete = true;
     return err;

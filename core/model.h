@@ -26,9 +26,9 @@ constexpr int CurveRateCount(ModelKind kind)
 inline constexpr std::array<Parameter, 3> CurveRates = {Parameter::Alpha, Parameter::Beta, Parameter::K};
 
 // C(t) of one model from the exponentials of its rates at t (those it does not use are ignored),
-// combined in the model's own order.
-template <ModelKind Kind>
-inline double CurveFrom(Real alpha, Real beta, Real k, const ParameterSet& p)
+// combined in the model's own order. `Number` is the checked Real, or a type with the same operations.
+template <ModelKind Kind, typename Number = Real>
+inline double CurveFrom(Number alpha, Number beta, Number k, const ParameterSet& p)
 {
     if constexpr (Kind == ModelKind::OneCompartment)
         return (alpha * p.ParamA).value();
@@ -37,7 +37,7 @@ inline double CurveFrom(Real alpha, Real beta, Real k, const ParameterSet& p)
     else if constexpr (Kind == ModelKind::TwoCompartment)
         return (alpha * p.ParamA + beta * p.ParamB).value();
     else
-        return ((alpha * p.ParamA + beta * p.ParamB) - k * (Real(p.ParamA) + p.ParamB)).value();
+        return ((alpha * p.ParamA + beta * p.ParamB) - k * (Number(p.ParamA) + p.ParamB)).value();
 }
 
 // C(t) of one model. Only the exponentials of the model's own rates are formed.
@@ -63,18 +63,18 @@ inline double ModelValue(ModelKind kind, double t, const ParameterSet& p)
 }
 
 // One point's contribution to the running score `err` under one criterion, its term multiplied by
-// `weight`.
-template <FitCriterion Criterion>
+// `weight`, in the arithmetic of `Number` as above.
+template <FitCriterion Criterion, typename Number = Real>
 inline double Accumulate(double err, double computed, double measured, double weight)
 {
-    const Real deviation = Real(computed) - measured;
+    const Number deviation = Number(computed) - measured;
     if constexpr (Criterion == FitCriterion::RelativeError) {
-        return (Real(err) + Abs(deviation / measured) * weight).value();
+        return (Number(err) + Abs(deviation / measured) * weight).value();
     } else if constexpr (Criterion == FitCriterion::LeastSquares) {
-        return (Real(err) + Sqr(deviation) * weight).value();
+        return (Number(err) + Sqr(deviation) * weight).value();
     } else {
-        const Real term = Abs(deviation) * weight;
-        return term > Real(err) ? term.value() : err;
+        const Number term = Abs(deviation) * weight;
+        return term > Number(err) ? term.value() : err;
     }
 }
 

@@ -213,20 +213,35 @@ SearchInput AsThePanelStarts(ModelKind model, FitCriterion criterion, const Expe
     return in;
 }
 
-// A search longer than this many event calls is recorded up to that call, so that the replay stays
-// quick under the sanitizers.
-constexpr std::uint64_t LongSearchCalls = 40'000;
+// A search longer than this many trials is recorded up to the event call after which it has made
+// them, so that the replay stays quick under the sanitizers: the drawn cases a little, the named ones
+// (the sample, the worked examples, the fuzz inputs) a good deal more.
+constexpr std::uint64_t DrawnTrials = 20'000;
+constexpr std::uint64_t NamedTrials = 400'000;
 
-void AddCase(std::vector<SearchCase>& cases, std::string name, const SearchInput& in, std::uint64_t abandonAt = 0)
+// The event call at which the search of `in` has made `budget` trials, or 0 when it stops before.
+std::uint64_t CallAfter(const SearchInput& in, std::uint64_t budget)
+{
+    SearchProgress progress;
+    std::uint64_t calls = 0;
+    bool over = false;
+    const auto onEvents = [&] {
+        ++calls;
+        over = progress.result.trials >= budget;
+        return over ? SearchControl::Abandon : SearchControl::Continue;
+    };
+    (void)test::FaultOf([&] { RunSearch(in, onEvents, progress, TrialScoring::Whole); });
+    return over ? calls : 0;
+}
+
+void AddCase(std::vector<SearchCase>& cases, std::string name, const SearchInput& in, std::uint64_t abandonAt = 0,
+             std::uint64_t budget = NamedTrials)
 {
     SearchCase c{std::move(name), in, abandonAt};
     if (abandonAt == 0) {
-        SearchCase bounded = c;
-        bounded.abandonAt = LongSearchCalls;
-        if (Search(bounded, TrialScoring::Whole).how == "abandon") {
-            bounded.name += "-prefix";
-            c = bounded;
-        }
+        c.abandonAt = CallAfter(in, budget);
+        if (c.abandonAt != 0)
+            c.name += "-prefix";
     }
     cases.push_back(std::move(c));
 }
@@ -392,7 +407,7 @@ void AddDrawnCases(std::vector<SearchCase>& cases, int count)
             in.startError = decades(-5, 10);
         }
         const std::uint64_t abandonAt = chance(0.05) ? 1 + rng() % 50 : 0;
-        AddCase(cases, "drawn-" + std::to_string(n), in, abandonAt);
+        AddCase(cases, "drawn-" + std::to_string(n), in, abandonAt, DrawnTrials);
     }
 }
 
