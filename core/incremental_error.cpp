@@ -35,14 +35,13 @@ IncrementalError::Decays& IncrementalError::Find(int r, double rate)
     oldest->rate = rate;
     oldest->complete = false;
     oldest->lastUse = ++uses_;
-    ++formed_;
     return *oldest;
 }
 
 namespace {
 
 // The operations of Real without its checks: a step that Real would fail gives an infinite or
-// not-a-number result instead.
+// not-a-number result instead. It has no comparison, so that no largest deviation is ever formed in it.
 class Unchecked {
 public:
     constexpr Unchecked(double v = 0.0) : v_(v) {}  // NOLINT: converts as Real does
@@ -53,7 +52,6 @@ public:
     friend Unchecked operator*(Unchecked a, Unchecked b) { return a.v_ * b.v_; }
     friend Unchecked operator/(Unchecked a, Unchecked b) { return a.v_ / b.v_; }
     friend Unchecked operator-(Unchecked a) { return -a.v_; }
-    friend bool operator>(Unchecked a, Unchecked b) { return a.v_ > b.v_; }
 
 private:
     double v_;

@@ -6,8 +6,8 @@
 //
 // Every score equals WeightedError of the same trial bit for bit and fails with the same fault at the
 // same point: a kept exponential is the very value the whole evaluation forms from the same rate and
-// time, the rest is formed as it forms it, and a missing exponential is formed at its point, between
-// the scoring of the point before and that point's own.
+// time, the rest is formed as it forms it, operation by operation in the same order, and a trial in
+// which any step would fail is scored again by the whole evaluation, which raises that fault.
 
 #include <array>
 #include <cstdint>
@@ -19,6 +19,7 @@ namespace kinora {
 
 class IncrementalError {
 public:
+    // `experiment` is read at every score and must not change while this lives.
     IncrementalError(ModelKind model, FitCriterion criterion, const Experiment& experiment);
     IncrementalError(const IncrementalError&) = delete;
     IncrementalError& operator=(const IncrementalError&) = delete;
@@ -28,7 +29,7 @@ public:
     // The exponentials of one rate at every point, for one value of that rate.
     struct Decays {
         double rate = 0;
-        bool complete = false;  // every point formed; a fault part way leaves it incomplete
+        bool complete = false;  // formed at every point by a score that came out sound
         std::uint64_t lastUse = 0;
         std::array<double, MaxPoints> at{};
     };
@@ -36,9 +37,6 @@ public:
     // Three values per rate: the one a parameter's turn starts from and its trials either way, so that
     // an undone trial that lands back on the starting value finds its exponentials still there.
     static constexpr int KeptValues = 3;
-
-    // How many scores formed the exponentials of a rate, summed over the rates (for the benchmarks).
-    std::uint64_t formed() const { return formed_; }
 
 private:
     using Score = double (*)(IncrementalError&, const ParameterSet&);
@@ -53,7 +51,6 @@ private:
     const Experiment& experiment_;
     Score score_;
     std::uint64_t uses_ = 0;
-    std::uint64_t formed_ = 0;
     std::array<std::array<Decays, KeptValues>, CurveRates.size()> kept_{};
 };
 

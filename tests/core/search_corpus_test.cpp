@@ -1,8 +1,8 @@
 // The search held to its recorded outcomes: trial counts, values and best errors bit for bit, and the
-// fault kinds at the same trials, over the sample, worked examples, the fuzz seeds and a few thousand
-// cases drawn from a fixed seed across many decades of magnitude.
+// fault kinds at the same trials, over the sample, worked examples, the fuzz seeds, the longest searches
+// met and a few thousand cases drawn from a fixed seed across many decades of magnitude.
 //
-// The recording is made by the disabled test below, run by hand from a build of the search it pins:
+// The recording is made with the whole scoring by the disabled test below, run by hand:
 //   kinora_core_tests --gtest_also_run_disabled_tests --gtest_filter='SearchCorpusRecording.*'
 // It writes tests/data/search_corpus.txt, or the file named by KINORA_SEARCH_CORPUS_OUT.
 
