@@ -1,6 +1,5 @@
 #include "incremental_error.h"
 
-#include <bit>
 #include <cmath>
 #include <limits>
 #include <type_traits>
@@ -8,34 +7,32 @@
 
 namespace kinora {
 
-namespace {
-
-// Rates are matched by their bits, so that kept exponentials are only ever those of the very same value.
-bool SameValue(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
-
-}  // namespace
-
 IncrementalError::IncrementalError(ModelKind model, FitCriterion criterion, const Experiment& experiment)
     : experiment_(experiment), score_(ScoreFor(model, criterion))
 {
 }
 
-IncrementalError::Decays& IncrementalError::Find(int r, double rate)
+IncrementalError::Decays& IncrementalError::FindElsewhere(int r, double rate)
 {
     std::array<Decays, KeptValues>& values = kept_[r];
-    Decays* oldest = &values[0];
-    for (Decays& d : values) {
-        if (d.complete && SameValue(d.rate, rate)) {
-            d.lastUse = ++uses_;
-            return d;
-        }
-        if (d.lastUse < oldest->lastUse)
-            oldest = &d;
+    int found = -1;
+    int oldest = -1;
+    for (int s = 0; s < KeptValues && found < 0; ++s) {
+        if (s == last_[r])
+            continue;
+        if (values[s].complete && SameValue(values[s].rate, rate))
+            found = s;
+        else if (oldest < 0 || values[s].lastUse < values[oldest].lastUse)
+            oldest = s;
     }
-    oldest->rate = rate;
-    oldest->complete = false;
-    oldest->lastUse = ++uses_;
-    return *oldest;
+    if (found < 0) {
+        found = oldest;
+        values[found].rate = rate;
+        values[found].complete = false;
+    }
+    values[last_[r]].lastUse = ++uses_;
+    last_[r] = found;
+    return values[found];
 }
 
 namespace {

@@ -10,6 +10,7 @@
 // which any step would fail is scored again by the whole evaluation, which raises that fault.
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
 #include "experiment.h"
@@ -30,7 +31,7 @@ public:
     struct Decays {
         double rate = 0;
         bool complete = false;  // formed at every point by a score that came out sound
-        std::uint64_t lastUse = 0;
+        std::uint64_t lastUse = 0;  // when it was last left for another slot
         std::array<double, MaxPoints> at{};
     };
 
@@ -45,13 +46,27 @@ private:
     static Score ScoreFor(ModelKind model, FitCriterion criterion);
 
     // The kept exponentials of rate `r` at `rate`, or the least recently used slot to form them in,
-    // marked incomplete.
-    Decays& Find(int r, double rate);
+    // marked incomplete. A rate the trial left alone is found in the slot it was last found in.
+    Decays& Find(int r, double rate)
+    {
+        Decays& last = kept_[r][last_[r]];
+        if (last.complete && SameValue(last.rate, rate)) [[likely]]
+            return last;
+        return FindElsewhere(r, rate);
+    }
+    Decays& FindElsewhere(int r, double rate);
+
+    static bool SameValue(double a, double b)
+    {
+        // matched by their bits, so that kept exponentials are only ever those of the very same value
+        return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+    }
 
     const Experiment& experiment_;
     Score score_;
     std::uint64_t uses_ = 0;
     std::array<std::array<Decays, KeptValues>, CurveRates.size()> kept_{};
+    std::array<int, CurveRates.size()> last_{};  // per rate, the slot it was last found in
 };
 
 }  // namespace kinora
