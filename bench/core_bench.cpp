@@ -1,15 +1,24 @@
 // Speed of the computation core: one weighted error, the whole second approximation on the sample
-// table, and the moment sum behind the mean residence times at its longest horizon.
+// table and on ten points of a two-volume curve, the longest search the fuzzer has met, and the moment
+// sum behind the mean residence times at its longest horizon.
 //
-// After the usual table the program prints, for each model and criterion, what one trial step of the
-// search costs against a bare weighted error over the same points, both measured in this run.
+// After the usual table the program prints, for each experiment, model and criterion, what one trial
+// step of the search costs, scored incrementally and whole, against a bare weighted error over the same
+// points, and the time of the longest search scored both ways; all measured in this run.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <span>
 #include <string>
 #include <utility>
+#include <vector>
+
+#include "tests/fuzz/fuzz_search_case.h"
 
 #include "core/first_approximation.h"
 #include "core/model.h"
@@ -21,18 +30,41 @@
 namespace kinora {
 namespace {
 
-const char* const ModelNames[] = {"model 0", "model 1", "model 2", "model 3"};
-const char* const CriterionNames[] = {"relative", "squares", "chebyshev"};
+std::string ModelName(std::int64_t model) { return std::string(Describe(static_cast<ModelKind>(model)).name); }
+std::string CriterionName(std::int64_t criterion) { return std::string(FitCriterionNames[static_cast<std::size_t>(criterion)]); }
+const char* const ExperimentNames[] = {"sample", "ten points"};
 
-// The search as the panel starts it on the sample: from the first approximation's published values
-// where the model accepts the rising sample (models 1 and 3), otherwise from the start-up parameters
-// typed into the editors; E0 from the shown error of those values.
-SearchInput SampleSearch(ModelKind model, FitCriterion criterion)
+Experiment Table(std::span<const double> times, std::span<const double> concs)
+{
+    Experiment e;
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        e.PointTime[i] = times[i];
+        e.PointConc[i] = concs[i];
+        e.PointWeight[i] = 1;
+    }
+    e.PointCount = static_cast<std::uint8_t>(times.size());
+    return e;
+}
+
+// The sample table typed at start-up, which rises to its third point, and ten points of a falling
+// two-volume curve (8 e^(-0.05 t) + 2 e^(-0.008 t), a few per cent off) on which the two-volume models
+// search for tens of thousands of trials.
+Experiment BenchExperiment(int which)
+{
+    static constexpr double tenTimes[] = {5, 10, 20, 30, 45, 60, 90, 120, 180, 240};
+    static constexpr double tenConcs[] = {8.397, 6.498, 4.74, 3.325, 2.328, 1.57, 1.073, 0.77, 0.489, 0.284};
+    return which == 0 ? test::SamplePoints() : Table(tenTimes, tenConcs);
+}
+
+// The search as the panel starts it: from the first approximation's published values where the model
+// accepts the points' shape, otherwise from the start-up parameters typed into the editors; E0 from the
+// shown error of those values.
+SearchInput PanelSearch(int experiment, ModelKind model, FitCriterion criterion)
 {
     SearchInput in;
     in.model = model;
     in.criterion = criterion;
-    in.points = test::SamplePoints();
+    in.points = BenchExperiment(experiment);
     ParameterSet start = DefaultState().params;
     if (!CheckShape(model, in.points))
         EstimateParameters(model, in.points, start);
@@ -43,58 +75,89 @@ SearchInput SampleSearch(ModelKind model, FitCriterion criterion)
     return in;
 }
 
-std::string Label(int model, int criterion)
+// Arguments: experiment, model, criterion (and for the searches the scoring).
+std::string Label(const benchmark::State& state)
 {
-    return std::string(ModelNames[model]) + ", " + CriterionNames[criterion];
+    return std::string(ExperimentNames[state.range(0)]) + ", " + ModelName(state.range(1)) + ", " +
+           CriterionName(state.range(2));
+}
+
+SearchInput PanelSearch(const benchmark::State& state)
+{
+    return PanelSearch(static_cast<int>(state.range(0)), static_cast<ModelKind>(state.range(1)),
+                       static_cast<FitCriterion>(state.range(2)));
 }
 
 void BM_WeightedError(benchmark::State& state)
 {
-    const auto model = static_cast<ModelKind>(state.range(0));
-    const auto criterion = static_cast<FitCriterion>(state.range(1));
-    const SearchInput in = SampleSearch(model, criterion);
+    const SearchInput in = PanelSearch(state);
+    const ModelKind model = in.model;
+    const FitCriterion criterion = in.criterion;
     ParameterSet trial = in.start;
     for (auto _ : state) {
         benchmark::DoNotOptimize(trial);
         double err = WeightedError(model, criterion, in.points, trial);
         benchmark::DoNotOptimize(err);
     }
-    state.SetLabel(Label(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))));
+    state.SetLabel(Label(state));
 }
 
 // The same evaluation with each result feeding the next trial, as in the search, where every trial
 // waits for the verdict on the one before: latency rather than throughput.
 void BM_WeightedErrorChained(benchmark::State& state)
 {
-    const auto model = static_cast<ModelKind>(state.range(0));
-    const auto criterion = static_cast<FitCriterion>(state.range(1));
-    const SearchInput in = SampleSearch(model, criterion);
+    const SearchInput in = PanelSearch(state);
+    const ModelKind model = in.model;
+    const FitCriterion criterion = in.criterion;
     ParameterSet trial = in.start;
     for (auto _ : state) {
         const double err = WeightedError(model, criterion, in.points, trial);
         trial.ParamA += err * 0.0;  // not folded away: err could be infinite as far as the compiler knows
     }
     benchmark::DoNotOptimize(trial);
-    state.SetLabel(Label(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))));
+    state.SetLabel(Label(state));
 }
 
-void BM_Search(benchmark::State& state)
+// The whole search of `in` under one scoring, its trials counted.
+void RunSearchBench(benchmark::State& state, const SearchInput& in, TrialScoring scoring)
 {
-    const auto model = static_cast<ModelKind>(state.range(0));
-    const auto criterion = static_cast<FitCriterion>(state.range(1));
-    const SearchInput in = SampleSearch(model, criterion);
     // What the panel's callback costs without the event loop: a call through the std::function.
     const std::function<SearchControl()> onEvents = [] { return SearchControl::Continue; };
     std::uint64_t trials = 0;
     for (auto _ : state) {
-        SearchResult r = RunSearch(in, onEvents);
-        trials = r.trials;
-        benchmark::DoNotOptimize(r);
+        SearchProgress progress;
+        RunSearch(in, onEvents, progress, scoring);
+        trials = progress.result.trials;
+        benchmark::DoNotOptimize(progress);
     }
     state.counters["trials"] = static_cast<double>(trials);
     state.counters["per_trial"] = benchmark::Counter(static_cast<double>(trials) * state.iterations(),
                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.SetLabel(Label(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))));
+}
+
+constexpr std::int64_t Incremental = static_cast<std::int64_t>(TrialScoring::Incremental);
+constexpr std::int64_t Whole = static_cast<std::int64_t>(TrialScoring::Whole);
+
+void BM_Search(benchmark::State& state)
+{
+    RunSearchBench(state, PanelSearch(state), static_cast<TrialScoring>(state.range(3)));
+    state.SetLabel(Label(state));
+}
+
+// The longest search the fuzzer has met, read from its input as the search target reads it.
+SearchInput LongestSearch()
+{
+    const auto path = std::filesystem::path(__FILE__).parent_path() / "../tests/data/long_searches/longest";
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    fuzz::FuzzInput input(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    return fuzz::DecodeSearchCase(input);
+}
+
+void BM_LongestSearch(benchmark::State& state)
+{
+    RunSearchBench(state, LongestSearch(), static_cast<TrialScoring>(state.range(0)));
+    state.SetLabel(state.range(0) == Incremental ? "incremental" : "whole");
 }
 
 void BM_MomentSum(benchmark::State& state)
@@ -106,12 +169,13 @@ void BM_MomentSum(benchmark::State& state)
         double sum = MomentSum(model, p, 1, horizon);
         benchmark::DoNotOptimize(sum);
     }
-    state.SetLabel(ModelNames[state.range(0)]);
+    state.SetLabel(ModelName(state.range(0)));
 }
 
-BENCHMARK(BM_WeightedError)->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2}});
-BENCHMARK(BM_WeightedErrorChained)->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2}});
-BENCHMARK(BM_Search)->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WeightedError)->ArgsProduct({{0, 1}, {0, 1, 2, 3}, {0, 1, 2}});
+BENCHMARK(BM_WeightedErrorChained)->ArgsProduct({{0, 1}, {0, 1, 2, 3}, {0, 1, 2}});
+BENCHMARK(BM_Search)->ArgsProduct({{0, 1}, {0, 1, 2, 3}, {0, 1, 2}, {Incremental, Whole}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongestSearch)->Arg(Incremental)->Arg(Whole)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_MomentSum)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
 
 double Seconds(double value, benchmark::TimeUnit unit)
@@ -125,8 +189,9 @@ double Seconds(double value, benchmark::TimeUnit unit)
     return value;
 }
 
-// The console table as usual, and the seconds of one bare evaluation and of one search trial kept
-// by label, for the ratios printed at the end (run with --benchmark_repetitions for medians).
+// The console table as usual, and the seconds of one bare evaluation and of one search trial under
+// each scoring kept by label, for the ratios printed at the end (run with --benchmark_repetitions for
+// medians).
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
@@ -137,14 +202,21 @@ public:
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
             if (run.error_occurred || (run.run_type != Run::RT_Iteration && !median))
                 continue;
-            const std::string name = run.benchmark_name();
+            const std::string& name = run.run_name.function_name;
+            const std::string& args = run.run_name.args;  // the scoring comes last
             const double perIteration = Seconds(run.GetAdjustedCPUTime(), run.time_unit);
-            if (name.rfind("BM_WeightedError/", 0) == 0) {
+            const auto trials = run.counters.find("trials");
+            const double count = trials != run.counters.end() ? trials->second.value : 0;
+            const bool incremental = !args.empty() && args.back() == '0' + Incremental;
+            if (name == "BM_WeightedError") {
                 bare_[run.report_label] = perIteration;
-            } else if (name.rfind("BM_Search/", 0) == 0) {
-                const auto trials = run.counters.find("trials");
-                if (trials != run.counters.end() && trials->second.value > 0)
-                    trial_[run.report_label] = {perIteration / trials->second.value, trials->second.value};
+            } else if (name == "BM_Search" && count > 0) {
+                Trials& t = trial_[run.report_label];
+                t.count = count;
+                (incremental ? t.incremental : t.whole) = perIteration / count;
+            } else if (name == "BM_LongestSearch" && count > 0) {
+                longestTrials_ = count;
+                (incremental ? longestIncremental_ : longestWhole_) = perIteration;
             }
         }
     }
@@ -152,20 +224,31 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf("\n%-22s %10s %14s %14s %8s\n", "search on the sample", "trials", "ns per trial", "ns per error",
-                    "ratio");
-        for (const auto& [label, trial] : trial_) {
+        std::printf("\n%-34s %9s %13s %13s %13s %9s %9s\n", "search", "trials", "ns/trial inc", "ns/trial whole",
+                    "ns/error", "inc/error", "whole/err");
+        for (const auto& [label, t] : trial_) {
             const auto bare = bare_.find(label);
-            if (bare == bare_.end())
+            if (bare == bare_.end() || t.incremental == 0 || t.whole == 0)
                 continue;
-            std::printf("%-22s %10.0f %14.2f %14.2f %8.3f\n", label.c_str(), trial.second, trial.first * 1e9,
-                        bare->second * 1e9, trial.first / bare->second);
+            std::printf("%-34s %9.0f %13.2f %13.2f %13.2f %9.3f %9.3f\n", label.c_str(), t.count, t.incremental * 1e9,
+                        t.whole * 1e9, bare->second * 1e9, t.incremental / bare->second, t.whole / bare->second);
         }
+        if (longestIncremental_ > 0 && longestWhole_ > 0)
+            std::printf("\nlongest search, %.0f trials: whole %.2f s, incremental %.2f s, %.2f times faster\n",
+                        longestTrials_, longestWhole_, longestIncremental_, longestWhole_ / longestIncremental_);
     }
 
 private:
+    struct Trials {
+        double count = 0;
+        double incremental = 0;  // seconds per trial
+        double whole = 0;
+    };
     std::map<std::string, double> bare_;
-    std::map<std::string, std::pair<double, double>> trial_;  // seconds per trial, trials of one run
+    std::map<std::string, Trials> trial_;
+    double longestTrials_ = 0;
+    double longestIncremental_ = 0;
+    double longestWhole_ = 0;
 };
 
 }  // namespace

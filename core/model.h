@@ -1,6 +1,7 @@
 #pragma once
 // The four model curves and the three goodness-of-fit criteria.
 
+#include <array>
 #include <cstdint>
 
 #include "core/checked.h"
@@ -8,21 +9,46 @@
 
 namespace kinora {
 
-// C(t) of one model, each exponential formed as exp((-rate) * t), combined in the model's own order.
+// The exponential of one rate at time t, formed as exp((-rate) * t).
+inline Real Decay(double rate, double t) { return Exp(-Real(rate) * t); }
+
+// How many of the rates alpha, beta and k, in that order, a model's curve depends on.
+constexpr int CurveRateCount(ModelKind kind)
+{
+    switch (kind) {
+    case ModelKind::OneCompartment: return 1;
+    case ModelKind::OneCompartmentAbsorption: return 2;
+    case ModelKind::TwoCompartment: return 2;
+    case ModelKind::TwoCompartmentAbsorption: return 3;
+    }
+    return 0;
+}
+inline constexpr std::array<Parameter, 3> CurveRates = {Parameter::Alpha, Parameter::Beta, Parameter::K};
+
+// C(t) of one model from the exponentials of its rates at t (those it does not use are ignored),
+// combined in the model's own order. `Number` is the checked Real, or a type with the same operations.
+template <ModelKind Kind, typename Number = Real>
+inline double CurveFrom(Number alpha, Number beta, Number k, const ParameterSet& p)
+{
+    if constexpr (Kind == ModelKind::OneCompartment)
+        return (alpha * p.ParamA).value();
+    else if constexpr (Kind == ModelKind::OneCompartmentAbsorption)
+        return ((alpha - beta) * p.ParamA).value();
+    else if constexpr (Kind == ModelKind::TwoCompartment)
+        return (alpha * p.ParamA + beta * p.ParamB).value();
+    else
+        return ((alpha * p.ParamA + beta * p.ParamB) - k * (Number(p.ParamA) + p.ParamB)).value();
+}
+
+// C(t) of one model. Only the exponentials of the model's own rates are formed.
 template <ModelKind Kind>
 inline double Curve(double t, const ParameterSet& p)
 {
-    const auto decay = [t](double rate) { return Exp(-Real(rate) * t); };
-    if constexpr (Kind == ModelKind::OneCompartment)
-        return (decay(p.ParamAlpha) * p.ParamA).value();
-    else if constexpr (Kind == ModelKind::OneCompartmentAbsorption)
-        return ((decay(p.ParamAlpha) - decay(p.ParamBeta)) * p.ParamA).value();
-    else if constexpr (Kind == ModelKind::TwoCompartment)
-        return (decay(p.ParamAlpha) * p.ParamA + decay(p.ParamBeta) * p.ParamB).value();
-    else
-        return ((decay(p.ParamAlpha) * p.ParamA + decay(p.ParamBeta) * p.ParamB) -
-                decay(p.ParamK) * (Real(p.ParamA) + p.ParamB))
-            .value();
+    constexpr int rates = CurveRateCount(Kind);
+    const Real alpha = Decay(p.ParamAlpha, t);
+    const Real beta = rates > 1 ? Decay(p.ParamBeta, t) : Real();
+    const Real k = rates > 2 ? Decay(p.ParamK, t) : Real();
+    return CurveFrom<Kind>(alpha, beta, k, p);
 }
 
 inline double ModelValue(ModelKind kind, double t, const ParameterSet& p)
@@ -37,18 +63,18 @@ inline double ModelValue(ModelKind kind, double t, const ParameterSet& p)
 }
 
 // One point's contribution to the running score `err` under one criterion, its term multiplied by
-// `weight`.
-template <FitCriterion Criterion>
+// `weight`, in the arithmetic of `Number` as above.
+template <FitCriterion Criterion, typename Number = Real>
 inline double Accumulate(double err, double computed, double measured, double weight)
 {
-    const Real deviation = Real(computed) - measured;
+    const Number deviation = Number(computed) - measured;
     if constexpr (Criterion == FitCriterion::RelativeError) {
-        return (Real(err) + Abs(deviation / measured) * weight).value();
+        return (Number(err) + Abs(deviation / measured) * weight).value();
     } else if constexpr (Criterion == FitCriterion::LeastSquares) {
-        return (Real(err) + Sqr(deviation) * weight).value();
+        return (Number(err) + Sqr(deviation) * weight).value();
     } else {
-        const Real term = Abs(deviation) * weight;
-        return term > Real(err) ? term.value() : err;
+        const Number term = Abs(deviation) * weight;
+        return term > Number(err) ? term.value() : err;
     }
 }
 

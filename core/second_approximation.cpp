@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/checked.h"
+#include "core/incremental_error.h"
 #include "core/model.h"
 
 namespace kinora {
@@ -29,9 +30,21 @@ std::span<const Parameter> SearchedParameters(ModelKind model) { return ModelPar
 
 SearchResult RunSearch(const SearchInput& input, const std::function<SearchControl()>& onEvents)
 {
+    SearchProgress progress;
+    RunSearch(input, onEvents, progress);
+    return progress.result;
+}
+
+namespace {
+
+// The search itself, `score` giving the weighted error of the working values after each trial step.
+template <typename Score>
+void Search(const SearchInput& input, const std::function<SearchControl()>& onEvents, SearchProgress& progress,
+            Score&& score)
+{
     const std::span<const Parameter> searched = SearchedParameters(input.model);
-    const WeightedErrorFunction weightedError = WeightedErrorFor(input.model, input.criterion);
-    SearchResult result;
+    progress = SearchProgress{};
+    SearchResult& result = progress.result;
     ParameterSet& v = result.values;
 
     // The working values of the searched parameters, in search order, and their directions, which
@@ -44,7 +57,8 @@ SearchResult RunSearch(const SearchInput& input, const std::function<SearchContr
         multiply[j] = true;
     }
 
-    double best = input.startError;
+    double& best = progress.best;
+    best = input.startError;
     double f = SearchStepFactors.front();
     bool improved = false;
     while (f != 0) {
@@ -54,11 +68,11 @@ SearchResult RunSearch(const SearchInput& input, const std::function<SearchContr
             for (;;) {
                 if (j == 0 && onEvents && onEvents() == SearchControl::Abandon) {
                     result.abandoned = true;
-                    return result;
+                    return;
                 }
                 ++result.trials;
                 x = multiply[j] ? (Real(x) * f).value() : (Real(x) / f).value();
-                const double err = weightedError(input.points, v);
+                const double err = score(v);
                 if (err < best) {
                     best = err;
                     improved = true;
@@ -77,7 +91,21 @@ SearchResult RunSearch(const SearchInput& input, const std::function<SearchContr
         else
             f = NextStepFactor(f);
     }
-    return result;
+}
+
+}  // namespace
+
+void RunSearch(const SearchInput& input, const std::function<SearchControl()>& onEvents, SearchProgress& progress,
+               TrialScoring scoring)
+{
+    if (scoring == TrialScoring::Incremental) {
+        IncrementalError incremental(input.model, input.criterion, input.points);
+        Search(input, onEvents, progress, [&](const ParameterSet& trial) { return incremental(trial); });
+    } else {
+        const WeightedErrorFunction weightedError = WeightedErrorFor(input.model, input.criterion);
+        Search(input, onEvents, progress,
+               [&](const ParameterSet& trial) { return weightedError(input.points, trial); });
+    }
 }
 
 void OrderPhases(ModelKind model, ParameterSet& values)

@@ -37,6 +37,22 @@ struct SearchResult {
 // that the windows can process pending events; it may abandon the search. An arithmetic fault throws.
 SearchResult RunSearch(const SearchInput& input, const std::function<SearchControl()>& onEvents);
 
+// Where a search stands, kept up to date trial by trial. After a fault it holds the number and the
+// values of the trial that failed, and the best error before it.
+struct SearchProgress {
+    SearchResult result;
+    double best = 0;
+};
+
+// How the search scores its trials. Incremental keeps the exponentials of each rate from trial to trial
+// and forms only those of a changed rate; Whole forms every one, as WeightedError does, and is the
+// reference the incremental scoring is held to. Both give the same search bit for bit.
+enum class TrialScoring { Incremental, Whole };
+
+// The same search, its progress kept in `progress` whether it ends, is abandoned or throws.
+void RunSearch(const SearchInput& input, const std::function<SearchControl()>& onEvents, SearchProgress& progress,
+               TrialScoring scoring = TrialScoring::Incremental);
+
 // For a pharmacologist alpha is the faster phase of a two-volume curve. A search may end with the phases
 // the other way round, so models 2 and 3 exchange the pairs (A, alpha) and (B, beta) when alpha < beta,
 // after the search and before its result is published. The curve and every error stay bit for bit as

@@ -1,12 +1,14 @@
 // The search on random small experiments: it ends (the trials are counted and the largest count is
-// printed at exit), its result is finite, and a failure is an arithmetic fault.
+// printed at exit), its result is finite, a failure is an arithmetic fault, and the incremental scoring
+// gives the very search the whole scoring gives: the same trials, values, best error and fault.
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "core/fault.h"
-#include "tests/fuzz/fuzz_input.h"
-#include "core/second_approximation.h"
+#include "tests/fuzz/fuzz_search_case.h"
 
 namespace {
 
@@ -19,7 +21,29 @@ void PrintStatistics()
                  static_cast<unsigned long long>(searches), static_cast<unsigned long long>(largestTrials));
 }
 
-double Small(kinora::fuzz::FuzzInput& input, double scale) { return input.Byte() * scale; }
+struct Outcome {
+    kinora::SearchProgress progress;
+    std::optional<kinora::FaultKind> fault;
+};
+
+Outcome Search(const kinora::SearchInput& search, kinora::TrialScoring scoring)
+{
+    using namespace kinora;
+    // A run past this many sweeps of the first parameter counts as one that does not end.
+    constexpr std::uint64_t Patience = 50'000'000;
+    std::uint64_t calls = 0;
+    Outcome outcome;
+    try {
+        RunSearch(
+            search, [&] { return ++calls > Patience ? SearchControl::Abandon : SearchControl::Continue; },
+            outcome.progress, scoring);
+    } catch (const Fault& fault) {
+        outcome.fault = fault.kind();
+    }
+    return outcome;
+}
+
+bool Identical(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
 
 }  // namespace
 
@@ -30,42 +54,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)registered;
 
     fuzz::FuzzInput input(data, size);
-    SearchInput search;
-    search.model = static_cast<ModelKind>(input.Byte() % ModelKindCount);
-    search.criterion = static_cast<FitCriterion>(input.Byte() % FitCriterionCount);
-    search.points.PointCount = static_cast<std::uint8_t>(4 + input.Byte() % 7);
-    for (int i = 0; i < search.points.PointCount; ++i) {
-        search.points.PointTime[i] = Small(input, 2.0);
-        search.points.PointConc[i] = Small(input, 0.1);
-        search.points.PointWeight[i] = input.Byte() % 11;
-    }
-    // Start values as the spin editors can hold them.
-    search.start.ParamA = Small(input, 0.25);
-    search.start.ParamAlpha = Small(input, 0.0005);
-    search.start.ParamB = Small(input, 0.25);
-    search.start.ParamBeta = Small(input, 0.0005);
-    search.start.ParamK = Small(input, 0.0005);
-    search.startError = input.Raw<std::uint16_t>() / 100.0;
+    const SearchInput search = fuzz::DecodeSearchCase(input);
+    const Outcome incremental = Search(search, TrialScoring::Incremental);
+    const Outcome whole = Search(search, TrialScoring::Whole);
 
-    // A run past this many sweeps of the first parameter counts as one that does not end.
-    constexpr std::uint64_t Patience = 50'000'000;
-    std::uint64_t calls = 0;
-    try {
-        const SearchResult result = RunSearch(search, [&] {
-            return ++calls > Patience ? SearchControl::Abandon : SearchControl::Continue;
-        });
-        if (result.abandoned)
-            fuzz::Fail("the search did not end");
-        for (Parameter p : AllParameters)
-            if (!std::isfinite(result.values[p]))
-                fuzz::Fail("a searched value is not finite");
-        ++searches;
-        if (result.trials > largestTrials)
-            largestTrials = result.trials;
-    } catch (const Fault& fault) {
-        if (fault.kind() != FaultKind::DivisionByZero && fault.kind() != FaultKind::InvalidOperation &&
-            fault.kind() != FaultKind::Overflow)
-            fuzz::Fail(std::string("not an arithmetic fault: ") + fault.what());
+    const SearchResult& result = incremental.progress.result;
+    const SearchResult& reference = whole.progress.result;
+    if (incremental.fault != whole.fault || result.trials != reference.trials ||
+        result.abandoned != reference.abandoned || !Identical(incremental.progress.best, whole.progress.best))
+        fuzz::Fail("the incremental search parts from the whole one");
+    for (Parameter p : AllParameters)
+        if (!Identical(result.values[p], reference.values[p]))
+            fuzz::Fail("the incremental search ends elsewhere than the whole one");
+
+    if (incremental.fault) {
+        const FaultKind kind = *incremental.fault;
+        if (kind != FaultKind::DivisionByZero && kind != FaultKind::InvalidOperation && kind != FaultKind::Overflow)
+            fuzz::Fail(std::string("not an arithmetic fault: ") + FaultMessage(kind));
+        return 0;
     }
+    if (result.abandoned)
+        fuzz::Fail("the search did not end");
+    for (Parameter p : AllParameters)
+        if (!std::isfinite(result.values[p]))
+            fuzz::Fail("a searched value is not finite");
+    ++searches;
+    if (result.trials > largestTrials)
+        largestTrials = result.trials;
     return 0;
 }
