@@ -224,13 +224,13 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf("\n%-34s %9s %13s %13s %13s %9s %9s\n", "search", "trials", "ns/trial inc", "ns/trial whole",
+        std::printf("\n%-48s %9s %13s %13s %13s %9s %9s\n", "search", "trials", "ns/trial inc", "ns/trial whole",
                     "ns/error", "inc/error", "whole/err");
         for (const auto& [label, t] : trial_) {
             const auto bare = bare_.find(label);
             if (bare == bare_.end() || t.incremental == 0 || t.whole == 0)
                 continue;
-            std::printf("%-34s %9.0f %13.2f %13.2f %13.2f %9.3f %9.3f\n", label.c_str(), t.count, t.incremental * 1e9,
+            std::printf("%-48s %9.0f %13.2f %13.2f %13.2f %9.3f %9.3f\n", label.c_str(), t.count, t.incremental * 1e9,
                         t.whole * 1e9, bare->second * 1e9, t.incremental / bare->second, t.whole / bare->second);
         }
         if (longestIncremental_ > 0 && longestWhole_ > 0)
