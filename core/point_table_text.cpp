@@ -179,6 +179,8 @@ FieldText NumberField(std::string_view cell, int line, int column, char decimalS
 // A weight as its field takes it: digits only, or nothing at all for a weight of 1.
 FieldText WeightField(std::string_view cell, int line, int column, char decimalSeparator)
 {
+    if (cell.empty())
+        return std::string();
     const bool digits = std::all_of(cell.begin(), cell.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (!digits || !AsFieldNumber(cell, decimalSeparator))
         return TableError{line, column, "вес " + Quoted(cell) + " — не целое неотрицательное число"};
@@ -245,9 +247,9 @@ std::variant<ColumnPlaces, TableError> HeaderColumns(const std::vector<std::stri
         const auto found = std::find(ColumnNames.begin(), ColumnNames.end(), name);
         const auto column = static_cast<std::size_t>(found - ColumnNames.begin());
         if (found == ColumnNames.end() || (!withSubject && column == static_cast<std::size_t>(Column::Subject))) {
-            if (i == 0 && std::all_of(cells.begin(), cells.end(),
-                                        [](const std::string& c) { return AsFieldNumber(c, '.').has_value(); }))
-                return missing;  // a row of numbers where the header should stand
+            if (std::any_of(cells.begin(), cells.end(),
+                            [](const std::string& c) { return AsFieldNumber(c, '.').has_value(); }))
+                return missing;  // a row of points where the header should stand
             return TableError{line, static_cast<int>(i) + 1, "неизвестный столбец " + Quoted(cells[i])};
         }
         if (places.place[column] >= 0)
