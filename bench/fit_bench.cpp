@@ -105,17 +105,6 @@ void BM_KinoraFitProgram(benchmark::State& state)
 BENCHMARK(BM_FitStudy)->Arg(1)->Arg(AllCores())->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_KinoraFitProgram)->Arg(1)->Arg(AllCores())->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
-double Seconds(double value, benchmark::TimeUnit unit)
-{
-    switch (unit) {
-    case benchmark::kNanosecond: return value * 1e-9;
-    case benchmark::kMicrosecond: return value * 1e-6;
-    case benchmark::kMillisecond: return value * 1e-3;
-    case benchmark::kSecond: return value;
-    }
-    return value;
-}
-
 // The console table as usual, and the wall time of each benchmark by its number of jobs for the
 // speed-ups printed at the end.
 class SpeedUpReporter : public benchmark::ConsoleReporter {
@@ -129,7 +118,7 @@ public:
                 continue;
             const std::string name = run.run_name.function_name;
             const int jobs = std::atoi(run.run_name.args.c_str());
-            seconds_[name][jobs] = Seconds(run.GetAdjustedRealTime(), run.time_unit);
+            seconds_[name][jobs] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
         }
     }
 

@@ -24,6 +24,34 @@ struct GoodCase {
     PointTableText expected;
 };
 
+struct BadCase {
+    const char* name;
+    std::string text;
+    TableError expected;
+};
+
+template <typename Reader, typename Result, std::size_t N>
+void ExpectEach(Reader read, const GoodCase (&cases)[N], Result)
+{
+    for (const GoodCase& c : cases) {
+        const auto reading = read(c.text, c.separator);
+        ASSERT_TRUE(std::holds_alternative<Result>(reading))
+            << c.name << ": " << TableErrorText(std::get<TableError>(reading));
+        EXPECT_EQ(std::get<Result>(reading), c.expected) << c.name;
+    }
+}
+
+template <typename Reader, std::size_t N>
+void ExpectEach(Reader read, const BadCase (&cases)[N])
+{
+    for (const BadCase& c : cases) {
+        const auto reading = read(c.text, '.');
+        ASSERT_TRUE(std::holds_alternative<TableError>(reading)) << c.name;
+        EXPECT_EQ(std::get<TableError>(reading), c.expected)
+            << c.name << ": " << TableErrorText(std::get<TableError>(reading));
+    }
+}
+
 TEST(PastedTableTest, FillsTheRowsFromWhatSpreadsheetsAndPeopleCopy)
 {
     const GoodCase cases[] = {
@@ -41,19 +69,8 @@ TEST(PastedTableTest, FillsTheRowsFromWhatSpreadsheetsAndPeopleCopy)
          Rows({{"1", "1", ""}, {"2", "2", ""}, {"3", "3", ""}, {"4", "4", ""}, {"5", "5", ""}, {"6", "6", ""},
                {"7", "7", ""}, {"8", "8", ""}, {"9", "9", ""}, {"10", "10", ""}})},
     };
-    for (const GoodCase& c : cases) {
-        const PointTableReading read = ReadPastedTable(c.text, c.separator);
-        ASSERT_TRUE(std::holds_alternative<PointTableText>(read))
-            << c.name << ": " << TableErrorText(std::get<TableError>(read));
-        EXPECT_EQ(std::get<PointTableText>(read), c.expected) << c.name;
-    }
+    ExpectEach(ReadPastedTable, cases, PointTableText{});
 }
-
-struct BadCase {
-    const char* name;
-    std::string text;
-    TableError expected;
-};
 
 TEST(PastedTableTest, RefusesBadInputNamingTheLineAndColumn)
 {
@@ -73,11 +90,7 @@ TEST(PastedTableTest, RefusesBadInputNamingTheLineAndColumn)
         {"a header alone", "time\tconc\n", {0, 0, "в таблице нет ни одной строки с точками"}},
         {"a second header is data", "time conc\ntime conc\n", {2, 1, "'time' — не число"}},
     };
-    for (const BadCase& c : cases) {
-        const PointTableReading read = ReadPastedTable(c.text, '.');
-        ASSERT_TRUE(std::holds_alternative<TableError>(read)) << c.name;
-        EXPECT_EQ(std::get<TableError>(read), c.expected) << c.name << ": " << TableErrorText(std::get<TableError>(read));
-    }
+    ExpectEach(ReadPastedTable, cases);
 }
 
 TEST(PastedTableTest, ErrorTextNamesLineAndColumnWhenKnown)
@@ -97,12 +110,7 @@ TEST(ExperimentFileTest, ReadsTheColumnsByTheirNames)
         {"semicolons and decimal commas", "time;conc\n15;2,5\n", '.', Rows({{"15", "2.5", ""}})},
         {"a quoted decimal comma", "time,conc\n15,\"2,5\"\n", '.', Rows({{"15", "2.5", ""}})},
     };
-    for (const GoodCase& c : cases) {
-        const PointTableReading read = ReadExperimentFile(c.text, c.separator);
-        ASSERT_TRUE(std::holds_alternative<PointTableText>(read))
-            << c.name << ": " << TableErrorText(std::get<TableError>(read));
-        EXPECT_EQ(std::get<PointTableText>(read), c.expected) << c.name;
-    }
+    ExpectEach(ReadExperimentFile, cases, PointTableText{});
 }
 
 TEST(ExperimentFileTest, RefusesWhatIsNoExperiment)
@@ -123,11 +131,7 @@ TEST(ExperimentFileTest, RefusesWhatIsNoExperiment)
         {"a header alone", "time,conc\n", {0, 0, "в таблице нет ни одной строки с точками"}},
         {"an empty file", "", {0, 0, "в таблице нет ни одной строки с точками"}},
     };
-    for (const BadCase& c : cases) {
-        const PointTableReading read = ReadExperimentFile(c.text, '.');
-        ASSERT_TRUE(std::holds_alternative<TableError>(read)) << c.name;
-        EXPECT_EQ(std::get<TableError>(read), c.expected) << c.name << ": " << TableErrorText(std::get<TableError>(read));
-    }
+    ExpectEach(ReadExperimentFile, cases);
 }
 
 TEST(StudyFileTest, GathersScatteredSubjectsInTheOrderTheyFirstAppear)
@@ -160,11 +164,7 @@ TEST(StudyFileTest, RefusesBadStudiesNamingTheLineAndColumn)
         {"a bad number", "subject,time,conc\nS,15,2\nS,3O,4\n", {3, 2, "'3O' — не число"}},
         {"eleven rows of one subject", eleven, {22, 0, "у субъекта 'S' больше 10 строк"}},
     };
-    for (const BadCase& c : cases) {
-        const StudyReading read = ReadStudyFile(c.text, '.');
-        ASSERT_TRUE(std::holds_alternative<TableError>(read)) << c.name;
-        EXPECT_EQ(std::get<TableError>(read), c.expected) << c.name << ": " << TableErrorText(std::get<TableError>(read));
-    }
+    ExpectEach(ReadStudyFile, cases);
 }
 
 }  // namespace

@@ -59,23 +59,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t how = size > 0 ? data[0] : 0;
     const char separator = (how & 1) ? ',' : '.';
     const std::string text = size > 1 ? std::string(reinterpret_cast<const char*>(data) + 1, size - 1) : std::string();
+    const auto checkTable = [&](const PointTableReading& read) {
+        if (const auto* table = std::get_if<PointTableText>(&read))
+            CheckTable(*table, separator, text);
+        else
+            CheckError(std::get<TableError>(read), text);
+    };
     switch ((how >> 1) % 3) {
-    case 0: {
-        const PointTableReading read = ReadPastedTable(text, separator);
-        if (const auto* table = std::get_if<PointTableText>(&read))
-            CheckTable(*table, separator, text);
-        else
-            CheckError(std::get<TableError>(read), text);
-        break;
-    }
-    case 1: {
-        const PointTableReading read = ReadExperimentFile(text, separator);
-        if (const auto* table = std::get_if<PointTableText>(&read))
-            CheckTable(*table, separator, text);
-        else
-            CheckError(std::get<TableError>(read), text);
-        break;
-    }
+    case 0: checkTable(ReadPastedTable(text, separator)); break;
+    case 1: checkTable(ReadExperimentFile(text, separator)); break;
     default: {
         const StudyReading read = ReadStudyFile(text, separator);
         if (const auto* subjects = std::get_if<std::vector<StudySubject>>(&read)) {
