@@ -18,6 +18,7 @@
 #include <QWidget>
 #include <array>
 #include <chrono>
+#include <memory>
 #include <optional>
 
 #include "core/experiment.h"
@@ -32,6 +33,7 @@ class QPushButton;
 namespace kinora {
 
 class Dialogs;
+class FittingSteps;
 class RadioGroup;
 class SearchEventPump;
 class SpinEdit;
@@ -103,6 +105,7 @@ private:
     class SearchScope;
     struct ButtonControl;
     static const std::array<ButtonControl, 8> ButtonControls;
+    class Widgets;
 
     void CreateControls();
     void SetTabOrder();
@@ -129,13 +132,10 @@ private:
     bool EditKeyPress(FieldKind field, char32_t character);  // false discards the character
     void EditDblClick(int row);  // Edit1DblClick .. Edit17DblClick, rows 1..9
 
-    // What the handlers share.
-    void TakeParameter(Parameter parameter);
-    void PublishParameter(Parameter parameter);
-    void ShowFitError();
+    // What the handlers share. The fitting steps run through the panel's widgets.
+    FittingSteps Steps();
     void RedrawGraph();
     void EnableFitCommands(bool enabled);
-    void ReportRowsIncomplete();
     SpinEdit* EditorOf(Parameter parameter) const;
     void ApplyIncrements();
     void LockPointTable(bool locked);
@@ -168,6 +168,7 @@ private:
     char decimalSeparator_;
     std::chrono::steady_clock::duration searchEventInterval_;
     SearchEventPump* runningSearch_ = nullptr;
+    std::unique_ptr<Widgets> widgets_;
 };
 
 }  // namespace kinora
