@@ -2,15 +2,24 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
+#include <QMimeData>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <algorithm>
 
 #include "windows/about_box.h"
@@ -61,6 +70,18 @@ constexpr int StartStepItem = 3;
 
 const QString ExitQuestion = QStringLiteral("Вы убеждены?");
 const QString OneIsWeight = QStringLiteral("1");
+const QString PasteTableCaption = QStringLiteral("Вставить таблицу");
+
+// The one local file of a drag, when it is an experiment file.
+std::optional<QString> DraggedExperimentFile(const QMimeData* data)
+{
+    if (!data || !data->hasUrls() || data->urls().size() != 1 || !data->urls().front().isLocalFile())
+        return std::nullopt;
+    const QString path = data->urls().front().toLocalFile();
+    if (!path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
+        return std::nullopt;
+    return path;
+}
 
 char LocaleDecimalSeparator()
 {
@@ -415,9 +436,14 @@ void TForm1::ConnectHandlers()
         connect(EditorOf(display.parameter), &SpinEdit::Stepped, this,
                 [stepped = GuardedSlot(dialogs_, this, &TForm1::SpinEditStepped), p = display.parameter] { stepped(p); });
 
+    // Every field: the table fields filter their keys and offer "Вставить таблицу"; an experiment file
+    // dropped on any field fills the table instead of going in as text.
     for (int n = 1; n <= 33; ++n)
-        if (KindOf(Edit(n)) != FieldKind::Other)
-            Edit(n)->installEventFilter(this);
+        Edit(n)->installEventFilter(this);
+    auto* pasteTable = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V), this);
+    pasteTable->setContext(Qt::WindowShortcut);
+    connect(pasteTable, &QShortcut::activated, this, GuardedSlot(dialogs_, this, &TForm1::PasteTable));
+    setAcceptDrops(true);
 }
 
 // The key filters and the double clicks on the time fields.
@@ -432,12 +458,48 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
         RunGuarded(dialogs_, this, [&] { accepted = EditKeyPress(kind, *character); });
         return !accepted;
     }
+    if (event->type() == QEvent::ContextMenu) {
+        auto* field = qobject_cast<QLineEdit*>(watched);
+        const FieldKind kind = KindOf(watched);
+        if (field && (kind == FieldKind::Point || kind == FieldKind::Weight)) {
+            ShowTableMenu(field, static_cast<QContextMenuEvent*>(event)->globalPos());
+            return true;
+        }
+    }
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (DraggedExperimentFile(drag->mimeData())) {
+            drag->acceptProposedAction();
+            return true;
+        }
+    }
+    if (event->type() == QEvent::Drop) {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (DraggedExperimentFile(drop->mimeData())) {
+            dropEvent(drop);
+            return true;
+        }
+    }
     if (event->type() == QEvent::MouseButtonDblClick) {
         const int row = TimeFieldRow(watched);
         if (row >= 1 && row < MaxPoints)
             RunGuarded(dialogs_, this, [&] { EditDblClick(row); });
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (DraggedExperimentFile(event->mimeData()))
+        event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event)
+{
+    if (const auto path = DraggedExperimentFile(event->mimeData())) {
+        event->acceptProposedAction();
+        RunGuarded(dialogs_, this, [&] { OpenExperimentFile(*path); });
+    }
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
@@ -492,6 +554,57 @@ void TForm1::Button4Click()
     if (!model || !windows_.report)
         return;
     windows_.report->ShowNewReport(*model, Edit(22)->text(), Edit(33)->text(), state_);
+}
+
+// ---- Pasting a table and opening an experiment file ---------------------------------------------
+
+void TForm1::PasteTable()
+{
+    if (RefusedDuringSearch())
+        return;
+    FillTable(ReadPastedTable(QGuiApplication::clipboard()->text().toStdString(), decimalSeparator_));
+}
+
+void TForm1::OpenExperimentFile(const QString& path)
+{
+    if (RefusedDuringSearch())
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Fault(FaultKind::CannotOpenFile, path.toStdString());
+    const QByteArray content = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw Fault(FaultKind::CannotOpenFile, path.toStdString());
+    FillTable(ReadExperimentFile(content.toStdString(), decimalSeparator_));
+}
+
+// A table read whole fills rows 1..n and empties the others, and counts as typing into the table; a
+// table refused changes nothing and the message says why.
+void TForm1::FillTable(const PointTableReading& reading)
+{
+    if (const auto* error = std::get_if<TableError>(&reading)) {
+        ShowInformation(dialogs_, this, QString::fromStdString(TableErrorText(*error)));
+        return;
+    }
+    const PointTableText& table = std::get<PointTableText>(reading);
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        rows_[i].time->setText(QString::fromStdString(table[i].time));
+        rows_[i].conc->setText(QString::fromStdString(table[i].conc));
+        rows_[i].weight->setText(QString::fromStdString(table[i].weight));
+    }
+    Button(2)->setEnabled(false);
+    Button(4)->setEnabled(false);
+}
+
+// The field's own menu, with "Вставить таблицу" after it.
+void TForm1::ShowTableMenu(QLineEdit* field, const QPoint& globalPosition)
+{
+    const std::unique_ptr<QMenu> menu(field->createStandardContextMenu());
+    menu->addSeparator();
+    QAction* pasteTable = menu->addAction(PasteTableCaption);
+    pasteTable->setObjectName(QStringLiteral("PasteTable"));
+    connect(pasteTable, &QAction::triggered, this, GuardedSlot(dialogs_, this, &TForm1::PasteTable));
+    menu->exec(globalPosition);
 }
 
 // ---- Row insertion and deletion -----------------------------------------------------------------

@@ -23,8 +23,11 @@
 
 #include "core/experiment.h"
 #include "core/point_table.h"
+#include "core/point_table_text.h"
 
 class QCheckBox;
+class QDragEnterEvent;
+class QDropEvent;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -86,12 +89,20 @@ public:
     // How often a running search lets the windows process their events.
     void SetSearchEventInterval(std::chrono::steady_clock::duration interval) { searchEventInterval_ = interval; }
 
+    // "Вставить таблицу": the clipboard's text fills the point table, as if typed.
+    void PasteTable();
+    // An experiment file (CSV under the header time,conc[,weight]) fills the point table the same way:
+    // named on the command line or dropped onto the panel.
+    void OpenExperimentFile(const QString& path);
+
 signals:
     // The user has confirmed the exit: the program ends.
     void ExitConfirmed();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -137,6 +148,8 @@ private:
     void RedrawGraph();
     void EnableFitCommands(bool enabled);
     SpinEdit* EditorOf(Parameter parameter) const;
+    void FillTable(const PointTableReading& reading);
+    void ShowTableMenu(QLineEdit* field, const QPoint& globalPosition);
     void ApplyIncrements();
     void LockPointTable(bool locked);
     bool RefusedDuringSearch();
