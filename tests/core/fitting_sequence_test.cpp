@@ -83,5 +83,19 @@ TEST(FitOnFreshPanelTest, ReadsTheSameNumbersWhateverTheDecimalSeparator)
     EXPECT_EQ(a.trials, b.trials);
 }
 
+// Falling points on which the least-squares search ends with the slow phase first: the fit hands on
+// the fast one as alpha.
+TEST(FitOnFreshPanelTest, PutsTheTwoVolumePhasesInTheirOrder)
+{
+    const char* points[][2] = {{"14", "6.53"},  {"22", "5.61"},  {"35", "3.61"},  {"56", "3.32"},  {"90", "1.93"},
+                               {"144", "1.33"}, {"230", "0.56"}, {"368", "0.16"}, {"589", "0.02"}, {"942", "0.01"}};
+    PointTableText table{};
+    for (std::size_t i = 0; i < std::size(points); ++i)
+        table[i] = {points[i][0], points[i][1], ""};
+    const ExperimentFit fit = FitOnFreshPanel(table, '.', ModelKind::TwoCompartment, FitCriterion::LeastSquares);
+    ASSERT_EQ(fit.status, FitStatus::Fitted);
+    EXPECT_GT(fit.state.params.ParamAlpha, fit.state.params.ParamBeta);
+}
+
 }  // namespace
 }  // namespace kinora::test

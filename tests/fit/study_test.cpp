@@ -158,7 +158,7 @@ TEST_P(StudyTest, EverySubjectAsAFreshPanelFitsItForAnyNumberOfJobs)
     ASSERT_EQ(sections.size(), sections8.size());
     for (const auto& [id, lines] : sections)
         EXPECT_EQ(WithoutDateLine(lines), WithoutDateLine(sections8.at(id))) << id;
-    EXPECT_EQ(order, (std::vector<std::string>{"rise", "fall", "flat, weighted", "zero", "short"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"rise", "fall", "flat, weighted", "zero", "short", "swapped"}));
     for (const QByteArray& line : LinesOf(reports[0]))
         EXPECT_TRUE(line.endsWith("\r\n")) << "every line ends with CR LF";
 
