@@ -20,8 +20,8 @@
 #include <string>
 #include <thread>
 
-#include "point_table_text.h"
-#include "study.h"
+#include "core/point_table_text.h"
+#include "report/study.h"
 
 namespace kinora {
 namespace {

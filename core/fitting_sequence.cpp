@@ -1,12 +1,12 @@
-#include "fitting_sequence.h"
+#include "core/fitting_sequence.h"
 
 #include <functional>
 
-#include "checked.h"
-#include "fault.h"
-#include "model.h"
-#include "number_text.h"
-#include "parameter_display.h"
+#include "core/checked.h"
+#include "core/fault.h"
+#include "core/model.h"
+#include "core/number_text.h"
+#include "core/parameter_display.h"
 
 namespace kinora {
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <string_view>
 
-#include "experiment.h"
-#include "first_approximation.h"
-#include "point_table.h"
-#include "second_approximation.h"
+#include "core/experiment.h"
+#include "core/first_approximation.h"
+#include "core/point_table.h"
+#include "core/second_approximation.h"
 
 namespace kinora {
 

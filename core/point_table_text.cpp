@@ -1,12 +1,12 @@
-#include "point_table_text.h"
+#include "core/point_table_text.h"
 
 #include <algorithm>
 #include <array>
 #include <optional>
 #include <unordered_map>
 
-#include "fault.h"
-#include "number_text.h"
+#include "core/fault.h"
+#include "core/number_text.h"
 
 namespace kinora {
 

@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "point_table.h"
+#include "core/point_table.h"
 
 namespace kinora {
 

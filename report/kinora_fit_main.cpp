@@ -16,12 +16,12 @@
 #include <string>
 #include <thread>
 
-#include "experiment.h"
-#include "fault.h"
-#include "number_text.h"
-#include "pk_parameters.h"
-#include "report_file.h"
-#include "study.h"
+#include "core/experiment.h"
+#include "core/fault.h"
+#include "core/number_text.h"
+#include "core/pk_parameters.h"
+#include "report/report_file.h"
+#include "report/study.h"
 
 namespace {
 

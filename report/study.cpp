@@ -1,4 +1,4 @@
-#include "study.h"
+#include "report/study.h"
 
 #include <algorithm>
 #include <array>
@@ -10,9 +10,9 @@
 #include <span>
 #include <thread>
 
-#include "fault.h"
-#include "number_text.h"
-#include "report.h"
+#include "core/fault.h"
+#include "core/number_text.h"
+#include "report/report.h"
 
 namespace kinora {
 

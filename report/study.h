@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "fitting_sequence.h"
-#include "pk_parameters.h"
-#include "point_table_text.h"
+#include "core/fitting_sequence.h"
+#include "core/pk_parameters.h"
+#include "core/point_table_text.h"
 
 namespace kinora {
 

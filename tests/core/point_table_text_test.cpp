@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "point_table_text.h"
+#include "core/point_table_text.h"
 
 namespace kinora {
 namespace {

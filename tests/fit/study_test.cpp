@@ -14,12 +14,12 @@
 #include <charconv>
 #include <map>
 
-#include "main_panel.h"
-#include "point_table_text.h"
-#include "program.h"
-#include "radio_group.h"
-#include "report_window.h"
-#include "scripted_dialogs.h"
+#include "panel/main_panel.h"
+#include "core/point_table_text.h"
+#include "panel/program.h"
+#include "panel/radio_group.h"
+#include "report/report_window.h"
+#include "tests/support/scripted_dialogs.h"
 
 namespace kinora::test {
 namespace {

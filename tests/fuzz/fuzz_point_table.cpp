@@ -5,11 +5,11 @@
 #include <string>
 #include <variant>
 
-#include "experiment.h"
-#include "fault.h"
-#include "fuzz_input.h"
-#include "number_text.h"
-#include "point_table_text.h"
+#include "core/experiment.h"
+#include "core/fault.h"
+#include "tests/fuzz/fuzz_input.h"
+#include "core/number_text.h"
+#include "core/point_table_text.h"
 
 namespace {
 

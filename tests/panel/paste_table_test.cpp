@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "panel_fixture.h"
+#include "tests/panel/panel_fixture.h"
 
 namespace kinora::test {
 namespace {
