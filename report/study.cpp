@@ -124,6 +124,7 @@ constexpr std::array<const char*, 18> QuantityNames = {
     "stationary_volume",    "clearance",              "clearance2",            "auc",
     "mrt",                  "mrt_from",
 };
+static_assert(QuantityNames.size() == static_cast<std::size_t>(PkQuantity::MeanResidenceTimeFrom) + 1);
 
 std::vector<SummaryColumn> SummaryColumns(ModelKind model)
 {
