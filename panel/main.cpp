@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QTimer>
 
 #include "windows/dialogs.h"
 #include "panel/main_panel.h"
@@ -14,5 +15,14 @@ int main(int argc, char* argv[])
     kinora::Program program(dialogs);
     dialogs.SetMainWindow(&program.Form1());
     program.Show();
+    // `kinora FILE.csv` opens with that experiment in the table, once the windows are up.
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() > 1) {
+        kinora::TForm1& panel = program.Form1();
+        const QString path = arguments.at(1);
+        QTimer::singleShot(0, &panel, [&dialogs, &panel, path] {
+            kinora::RunGuarded(dialogs, &panel, [&] { panel.OpenExperimentFile(path); });
+        });
+    }
     return QApplication::exec();
 }

@@ -2,21 +2,31 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
+#include <QMimeData>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <algorithm>
 
 #include "windows/about_box.h"
 #include "core/checked.h"
 #include "windows/dialogs.h"
 #include "core/first_approximation.h"
+#include "core/fitting_sequence.h"
 #include "panel/formula_pictures.h"
 #include "windows/graph_window.h"
 #include "windows/instructions_window.h"
@@ -60,6 +70,18 @@ constexpr int StartStepItem = 3;
 
 const QString ExitQuestion = QStringLiteral("Вы убеждены?");
 const QString OneIsWeight = QStringLiteral("1");
+const QString PasteTableCaption = QStringLiteral("Вставить таблицу");
+
+// The one local file of a drag, when it is an experiment file.
+std::optional<QString> DraggedExperimentFile(const QMimeData* data)
+{
+    if (!data || !data->hasUrls() || data->urls().size() != 1 || !data->urls().front().isLocalFile())
+        return std::nullopt;
+    const QString path = data->urls().front().toLocalFile();
+    if (!path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
+        return std::nullopt;
+    return path;
+}
 
 char LocaleDecimalSeparator()
 {
@@ -123,9 +145,64 @@ private:
     bool showsProgress_;
 };
 
+// The fitting steps' view of the panel: its fields, spin editors and messages, and the surroundings of
+// a search.
+class TForm1::Widgets final : public FittingView {
+public:
+    explicit Widgets(TForm1& panel) : panel_(panel) {}
+
+    PointTableText TableTexts() const override { return panel_.TableTexts(); }
+    // An empty weight counts as 1, and the field says so.
+    void FillEmptyWeights() override
+    {
+        PointTableText table = panel_.TableTexts();
+        if (kinora::FillEmptyWeights(table))
+            for (std::size_t i = 0; i < panel_.rows_.size(); ++i)
+                if (panel_.rows_[i].weight->text().isEmpty())
+                    panel_.rows_[i].weight->setText(QString::fromStdString(table[i].weight));
+    }
+    std::string SpinText(Parameter parameter) const override { return Spin(parameter)->Text().toStdString(); }
+    bool ShowSpinValue(Parameter parameter, std::int32_t value) override { return Spin(parameter)->SetValueQuietly(value); }
+    std::string ErrorText() const override { return panel_.Edit(21)->text().toStdString(); }
+    void ShowError(std::int64_t shown) override { panel_.Edit(21)->setText(QString::number(shown)); }
+    void ShowInformation(std::string_view message) override
+    {
+        kinora::ShowInformation(panel_.dialogs_, &panel_,
+                                QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size())));
+    }
+
+    void RowsIncomplete() override { panel_.EnableFitCommands(false); }
+    void FirstApproximationDone() override
+    {
+        panel_.EnableFitCommands(true);
+        panel_.radioGroup3_->setEnabled(true);
+    }
+    void ParameterTaken() override { panel_.Button(4)->setEnabled(true); }
+    void Redraw() override { panel_.RedrawGraph(); }
+
+    void SearchStarting(ModelKind model) override
+    {
+        pump_.emplace(panel_.searchEventInterval_);
+        scope_.emplace(panel_, *pump_, model != ModelKind::OneCompartment);
+    }
+    SearchControl SearchEvents() override { return (*pump_)(); }
+    void SearchEnded() noexcept override
+    {
+        scope_.reset();
+        pump_.reset();
+    }
+
+private:
+    SpinEdit* Spin(Parameter parameter) const { return panel_.EditorOf(parameter); }
+
+    TForm1& panel_;
+    std::optional<SearchEventPump> pump_;
+    std::optional<SearchScope> scope_;
+};
+
 TForm1::TForm1(Dialogs& dialogs, QWidget* parent)
     : QWidget(parent), dialogs_(dialogs), decimalSeparator_(LocaleDecimalSeparator()),
-      searchEventInterval_(SearchEventPump::DefaultInterval)
+      searchEventInterval_(SearchEventPump::DefaultInterval), widgets_(std::make_unique<Widgets>(*this))
 {
     setWindowTitle(QStringLiteral("Kinora - главная панель"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -359,9 +436,14 @@ void TForm1::ConnectHandlers()
         connect(EditorOf(display.parameter), &SpinEdit::Stepped, this,
                 [stepped = GuardedSlot(dialogs_, this, &TForm1::SpinEditStepped), p = display.parameter] { stepped(p); });
 
+    // Every field: the table fields filter their keys and offer "Вставить таблицу"; an experiment file
+    // dropped on any field fills the table instead of going in as text.
     for (int n = 1; n <= 33; ++n)
-        if (KindOf(Edit(n)) != FieldKind::Other)
-            Edit(n)->installEventFilter(this);
+        Edit(n)->installEventFilter(this);
+    auto* pasteTable = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V), this);
+    pasteTable->setContext(Qt::WindowShortcut);
+    connect(pasteTable, &QShortcut::activated, this, GuardedSlot(dialogs_, this, &TForm1::PasteTable));
+    setAcceptDrops(true);
 }
 
 // The key filters and the double clicks on the time fields.
@@ -376,12 +458,48 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
         RunGuarded(dialogs_, this, [&] { accepted = EditKeyPress(kind, *character); });
         return !accepted;
     }
+    if (event->type() == QEvent::ContextMenu) {
+        auto* field = qobject_cast<QLineEdit*>(watched);
+        const FieldKind kind = KindOf(watched);
+        if (field && (kind == FieldKind::Point || kind == FieldKind::Weight)) {
+            ShowTableMenu(field, static_cast<QContextMenuEvent*>(event)->globalPos());
+            return true;
+        }
+    }
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (DraggedExperimentFile(drag->mimeData())) {
+            drag->acceptProposedAction();
+            return true;
+        }
+    }
+    if (event->type() == QEvent::Drop) {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (DraggedExperimentFile(drop->mimeData())) {
+            dropEvent(drop);
+            return true;
+        }
+    }
     if (event->type() == QEvent::MouseButtonDblClick) {
         const int row = TimeFieldRow(watched);
         if (row >= 1 && row < MaxPoints)
             RunGuarded(dialogs_, this, [&] { EditDblClick(row); });
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (DraggedExperimentFile(event->mimeData()))
+        event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event)
+{
+    if (const auto path = DraggedExperimentFile(event->mimeData())) {
+        event->acceptProposedAction();
+        RunGuarded(dialogs_, this, [&] { OpenExperimentFile(*path); });
+    }
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
@@ -415,23 +533,7 @@ void TForm1::Button1Click()
     if (RefusedDuringSearch())
         return;
     checkBox1_->setEnabled(true);
-
-    Experiment& experiment = state_.experiment;
-    if (ReadPointTable(TableTexts(), decimalSeparator_, experiment) == ReadOutcome::RowsIncomplete) {
-        ReportRowsIncomplete();
-    } else if (const std::optional<ModelKind> model = SelectedModel()) {
-        if (const auto advice = CheckShape(*model, experiment)) {
-            ShowInformation(dialogs_, this, QString::fromUtf8(AdviceMessage(*advice)));
-        } else {
-            EstimateParameters(*model, experiment, state_.params);
-            for (Parameter p : EstimatedParameters(*model))
-                PublishParameter(p);
-            state_.CurveModel = *model;
-            EnableFitCommands(true);
-            radioGroup3_->setEnabled(true);
-        }
-    }
-    RedrawGraph();
+    Steps().FirstApproximation();
 }
 
 // ---- The second approximation -------------------------------------------------------------------
@@ -440,44 +542,7 @@ void TForm1::Button2Click()
 {
     if (RefusedDuringSearch())
         return;
-    // An empty weight counts as 1, and the field says so.
-    PointTableText table = TableTexts();
-    if (FillEmptyWeights(table))
-        for (std::size_t i = 0; i < rows_.size(); ++i)
-            if (rows_[i].weight->text().isEmpty())
-                rows_[i].weight->setText(QString::fromStdString(table[i].weight));
-
-    Experiment& experiment = state_.experiment;
-    experiment.PointCount = CountPointRows(table);
-    if (!FirstRowsFilled(table)) {
-        ReportRowsIncomplete();
-        return;
-    }
-    ReadPointWeights(table, decimalSeparator_, experiment);
-    const std::optional<ModelKind> model = SelectedModel();
-    if (!model)
-        return;
-
-    SearchInput input;
-    input.model = *model;
-    input.criterion = SelectedCriterion();
-    input.points = experiment;
-    SearchEventPump pump(searchEventInterval_);
-    SearchResult result;
-    {
-        const SearchScope scope(*this, pump, *model != ModelKind::OneCompartment);
-        for (Parameter p : SearchedParameters(*model))
-            input.start[p] = TakenValue(EditorOf(p)->Text().toStdString(), p);
-        input.startError = (Real(ParseReal(Edit(21)->text().toStdString(), decimalSeparator_)) / 100.0).value();
-        result = RunSearch(input, std::ref(pump));
-    }
-    if (result.abandoned)
-        return;  // the program is ending
-    OrderPhases(*model, result.values);
-
-    state_.params = result.values;  // the model's parameters; every other one is 0
-    for (Parameter p : AllParameters)
-        PublishParameter(p);
+    Steps().SecondApproximation();
 }
 
 // ---- The report ---------------------------------------------------------------------------------
@@ -489,6 +554,57 @@ void TForm1::Button4Click()
     if (!model || !windows_.report)
         return;
     windows_.report->ShowNewReport(*model, Edit(22)->text(), Edit(33)->text(), state_);
+}
+
+// ---- Pasting a table and opening an experiment file ---------------------------------------------
+
+void TForm1::PasteTable()
+{
+    if (RefusedDuringSearch())
+        return;
+    FillTable(ReadPastedTable(QGuiApplication::clipboard()->text().toStdString(), decimalSeparator_));
+}
+
+void TForm1::OpenExperimentFile(const QString& path)
+{
+    if (RefusedDuringSearch())
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Fault(FaultKind::CannotOpenFile, path.toStdString());
+    const QByteArray content = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw Fault(FaultKind::CannotOpenFile, path.toStdString());
+    FillTable(ReadExperimentFile(content.toStdString(), decimalSeparator_));
+}
+
+// A table read whole fills rows 1..n and empties the others, and counts as typing into the table; a
+// table refused changes nothing and the message says why.
+void TForm1::FillTable(const PointTableReading& reading)
+{
+    if (const auto* error = std::get_if<TableError>(&reading)) {
+        ShowInformation(dialogs_, this, QString::fromStdString(TableErrorText(*error)));
+        return;
+    }
+    const PointTableText& table = std::get<PointTableText>(reading);
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        rows_[i].time->setText(QString::fromStdString(table[i].time));
+        rows_[i].conc->setText(QString::fromStdString(table[i].conc));
+        rows_[i].weight->setText(QString::fromStdString(table[i].weight));
+    }
+    Button(2)->setEnabled(false);
+    Button(4)->setEnabled(false);
+}
+
+// The field's own menu, with "Вставить таблицу" after it.
+void TForm1::ShowTableMenu(QLineEdit* field, const QPoint& globalPosition)
+{
+    const std::unique_ptr<QMenu> menu(field->createStandardContextMenu());
+    menu->addSeparator();
+    QAction* pasteTable = menu->addAction(PasteTableCaption);
+    pasteTable->setObjectName(QStringLiteral("PasteTable"));
+    connect(pasteTable, &QAction::triggered, this, GuardedSlot(dialogs_, this, &TForm1::PasteTable));
+    menu->exec(globalPosition);
 }
 
 // ---- Row insertion and deletion -----------------------------------------------------------------
@@ -619,13 +735,7 @@ void TForm1::ApplyIncrements()
         spin->SetIncrement(increment);
 }
 
-void TForm1::SpinEditChange(Parameter parameter)
-{
-    TakeParameter(parameter);
-    Button(4)->setEnabled(true);
-    ShowFitError();
-    RedrawGraph();
-}
+void TForm1::SpinEditChange(Parameter parameter) { Steps().ParameterChanged(parameter); }
 
 void TForm1::SpinEditStepped(Parameter parameter)
 {
@@ -644,34 +754,14 @@ void TForm1::RadioGroup3Click(int previous)
         radioGroup3_->SetItemIndex(previous);
         return;
     }
-    for (Parameter p : AllParameters)
-        TakeParameter(p);
-    ShowFitError();
+    Steps().CriterionChosen();
 }
 
 // ---- The parameter chain ------------------------------------------------------------------------
 
-void TForm1::TakeParameter(Parameter parameter)
+FittingSteps TForm1::Steps()
 {
-    state_.params[parameter] = TakenValue(EditorOf(parameter)->Text().toStdString(), parameter);
-}
-
-// The editor shows the parameter, rounded; when its text changes, its change handler runs at once.
-void TForm1::PublishParameter(Parameter parameter)
-{
-    if (EditorOf(parameter)->SetValueQuietly(PublishedValue(state_.params[parameter], parameter)))
-        SpinEditChange(parameter);
-}
-
-// The unweighted error of the fit, x 100, in Edit21; the running value shows after every point.
-void TForm1::ShowFitError()
-{
-    const std::optional<ModelKind> model = SelectedModel();
-    if (!model)
-        return;
-    QLineEdit* shown = Edit(21);
-    kinora::ComputeError(*model, SelectedCriterion(), state_.experiment, state_.params,
-                         [shown](std::int64_t value) { shown->setText(QString::number(value)); });
+    return FittingSteps(*widgets_, state_, SelectedModel(), SelectedCriterion(), decimalSeparator_);
 }
 
 void TForm1::RedrawGraph()
@@ -685,12 +775,6 @@ void TForm1::EnableFitCommands(bool enabled)
 {
     Button(2)->setEnabled(enabled);
     Button(4)->setEnabled(enabled);
-}
-
-void TForm1::ReportRowsIncomplete()
-{
-    ShowInformation(dialogs_, this, QString::fromUtf8(RowsIncompleteMessage));
-    EnableFitCommands(false);
 }
 
 SpinEdit* TForm1::EditorOf(Parameter parameter) const

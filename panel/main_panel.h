@@ -18,12 +18,16 @@
 #include <QWidget>
 #include <array>
 #include <chrono>
+#include <memory>
 #include <optional>
 
 #include "core/experiment.h"
 #include "core/point_table.h"
+#include "core/point_table_text.h"
 
 class QCheckBox;
+class QDragEnterEvent;
+class QDropEvent;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -32,6 +36,7 @@ class QPushButton;
 namespace kinora {
 
 class Dialogs;
+class FittingSteps;
 class RadioGroup;
 class SearchEventPump;
 class SpinEdit;
@@ -84,12 +89,20 @@ public:
     // How often a running search lets the windows process their events.
     void SetSearchEventInterval(std::chrono::steady_clock::duration interval) { searchEventInterval_ = interval; }
 
+    // "Вставить таблицу": the clipboard's text fills the point table, as if typed.
+    void PasteTable();
+    // An experiment file (CSV under the header time,conc[,weight]) fills the point table the same way:
+    // named on the command line or dropped onto the panel.
+    void OpenExperimentFile(const QString& path);
+
 signals:
     // The user has confirmed the exit: the program ends.
     void ExitConfirmed();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -103,6 +116,7 @@ private:
     class SearchScope;
     struct ButtonControl;
     static const std::array<ButtonControl, 8> ButtonControls;
+    class Widgets;
 
     void CreateControls();
     void SetTabOrder();
@@ -129,14 +143,13 @@ private:
     bool EditKeyPress(FieldKind field, char32_t character);  // false discards the character
     void EditDblClick(int row);  // Edit1DblClick .. Edit17DblClick, rows 1..9
 
-    // What the handlers share.
-    void TakeParameter(Parameter parameter);
-    void PublishParameter(Parameter parameter);
-    void ShowFitError();
+    // What the handlers share. The fitting steps run through the panel's widgets.
+    FittingSteps Steps();
     void RedrawGraph();
     void EnableFitCommands(bool enabled);
-    void ReportRowsIncomplete();
     SpinEdit* EditorOf(Parameter parameter) const;
+    void FillTable(const PointTableReading& reading);
+    void ShowTableMenu(QLineEdit* field, const QPoint& globalPosition);
     void ApplyIncrements();
     void LockPointTable(bool locked);
     bool RefusedDuringSearch();
@@ -168,6 +181,7 @@ private:
     char decimalSeparator_;
     std::chrono::steady_clock::duration searchEventInterval_;
     SearchEventPump* runningSearch_ = nullptr;
+    std::unique_ptr<Widgets> widgets_;
 };
 
 }  // namespace kinora

@@ -1,6 +1,7 @@
 #include "report/report_file.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QStringEncoder>
 
 #include "core/fault.h"
@@ -27,6 +28,15 @@ QByteArray ReadFileBytes(const QString& path)
 }
 
 }  // namespace
+
+QString ReportDateLine(const QDateTime& now)
+{
+    const QLocale locale = QLocale::system();
+    QString line = locale.toString(now.date(), QLocale::ShortFormat);
+    if (now.time() != QTime(0, 0))
+        line += QLatin1Char(' ') + locale.toString(now.time(), QLocale::LongFormat);
+    return line;
+}
 
 QByteArray ReportFileBytes(const QString& text)
 {

@@ -3,10 +3,14 @@
 // as a whole, so that a failed write never destroys what was saved before. No widgets.
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
 namespace kinora {
+
+// The first line of a report: the local short date, a blank and the long time (no time at midnight).
+QString ReportDateLine(const QDateTime& now);
 
 // The report text as a file holds it: every line break CR LF, in the locale's encoding.
 QByteArray ReportFileBytes(const QString& text);

@@ -7,7 +7,6 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QLocale>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPrinter>
@@ -203,15 +202,6 @@ void TForm4::closeEvent(QCloseEvent* event)
 {
     FormClose();
     event->accept();
-}
-
-QString ReportDateLine(const QDateTime& now)
-{
-    const QLocale locale = QLocale::system();
-    QString line = locale.toString(now.date(), QLocale::ShortFormat);
-    if (now.time() != QTime(0, 0))
-        line += QLatin1Char(' ') + locale.toString(now.time(), QLocale::LongFormat);
-    return line;
 }
 
 }  // namespace kinora

@@ -72,7 +72,4 @@ private:
     std::unique_ptr<QPrinter> printer_;  // made on the first print; keeps the printer chosen last
 };
 
-// The first line of a report: the local short date, a blank and the long time (no time at midnight).
-QString ReportDateLine(const QDateTime& now);
-
 }  // namespace kinora

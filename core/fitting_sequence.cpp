@@ -1,0 +1,186 @@
+#include "core/fitting_sequence.h"
+
+#include <functional>
+
+#include "core/checked.h"
+#include "core/fault.h"
+#include "core/model.h"
+#include "core/number_text.h"
+#include "core/parameter_display.h"
+
+namespace kinora {
+
+namespace {
+
+// Ends the search's surroundings however the search ends.
+class SearchSurroundings {
+public:
+    SearchSurroundings(FittingView& view, ModelKind model) : view_(view) { view_.SearchStarting(model); }
+    ~SearchSurroundings() { view_.SearchEnded(); }
+    SearchSurroundings(const SearchSurroundings&) = delete;
+    SearchSurroundings& operator=(const SearchSurroundings&) = delete;
+
+private:
+    FittingView& view_;
+};
+
+}  // namespace
+
+FirstApproximationResult FittingSteps::FirstApproximation()
+{
+    FirstApproximationResult result;
+    Experiment& experiment = state_.experiment;
+    if (ReadPointTable(view_.TableTexts(), decimalSeparator_, experiment) == ReadOutcome::RowsIncomplete) {
+        result.outcome = FirstApproximationOutcome::RowsIncomplete;
+        view_.ShowInformation(RowsIncompleteMessage);
+        view_.RowsIncomplete();
+    } else if (model_) {
+        if ((result.advice = CheckShape(*model_, experiment))) {
+            result.outcome = FirstApproximationOutcome::Advice;
+            view_.ShowInformation(AdviceMessage(*result.advice));
+        } else {
+            EstimateParameters(*model_, experiment, state_.params);
+            for (Parameter p : EstimatedParameters(*model_))
+                PublishParameter(p);
+            state_.CurveModel = *model_;
+            result.outcome = FirstApproximationOutcome::Estimated;
+            view_.FirstApproximationDone();
+        }
+    }
+    view_.Redraw();
+    return result;
+}
+
+SecondApproximationResult FittingSteps::SecondApproximation()
+{
+    SecondApproximationResult result;
+    view_.FillEmptyWeights();
+    const PointTableText table = view_.TableTexts();
+    Experiment& experiment = state_.experiment;
+    experiment.PointCount = CountPointRows(table);
+    if (!FirstRowsFilled(table)) {
+        result.outcome = SecondApproximationOutcome::RowsIncomplete;
+        view_.ShowInformation(RowsIncompleteMessage);
+        view_.RowsIncomplete();
+        return result;
+    }
+    ReadPointWeights(table, decimalSeparator_, experiment);
+    if (!model_)
+        return result;
+
+    SearchInput input;
+    input.model = *model_;
+    input.criterion = criterion_;
+    input.points = experiment;
+    SearchResult found;
+    {
+        const SearchSurroundings surroundings(view_, *model_);
+        for (Parameter p : SearchedParameters(*model_))
+            input.start[p] = TakenValue(view_.SpinText(p), p);
+        input.startError = (Real(ParseReal(view_.ErrorText(), decimalSeparator_)) / 100.0).value();
+        found = RunSearch(input, [this] { return view_.SearchEvents(); });
+    }
+    result.trials = found.trials;
+    if (found.abandoned) {
+        result.outcome = SecondApproximationOutcome::Abandoned;  // the program is ending
+        return result;
+    }
+    OrderPhases(*model_, found.values);
+
+    ParameterSet& params = state_.params;
+    params.ParamA = found.values.ParamA;
+    params.ParamAlpha = found.values.ParamAlpha;
+    params.ParamBeta = found.values.ParamBeta;
+    params.ParamB = found.values.ParamB;
+    params.ParamK = found.values.ParamK;
+    for (Parameter p : AllParameters)
+        PublishParameter(p);
+    result.outcome = SecondApproximationOutcome::Searched;
+    return result;
+}
+
+void FittingSteps::CriterionChosen()
+{
+    for (Parameter p : AllParameters)
+        TakeParameter(p);
+    ComputeError();
+}
+
+void FittingSteps::ParameterChanged(Parameter parameter)
+{
+    TakeParameter(parameter);
+    view_.ParameterTaken();
+    ComputeError();
+    view_.Redraw();
+}
+
+void FittingSteps::TakeParameter(Parameter parameter)
+{
+    state_.params[parameter] = TakenValue(view_.SpinText(parameter), parameter);
+}
+
+void FittingSteps::PublishParameter(Parameter parameter)
+{
+    if (view_.ShowSpinValue(parameter, PublishedValue(state_.params[parameter], parameter)))
+        ParameterChanged(parameter);
+}
+
+void FittingSteps::ComputeError()
+{
+    if (!model_)
+        return;
+    kinora::ComputeError(*model_, criterion_, state_.experiment, state_.params,
+                         [this](std::int64_t shown) { view_.ShowError(shown); });
+}
+
+void FreshPanel::FillEmptyWeights() { kinora::FillEmptyWeights(table_); }
+
+std::string FreshPanel::SpinText(Parameter parameter) const
+{
+    return std::to_string(spinValues_[static_cast<std::size_t>(parameter)]);
+}
+
+bool FreshPanel::ShowSpinValue(Parameter parameter, std::int32_t value)
+{
+    std::int32_t& shown = spinValues_[static_cast<std::size_t>(parameter)];
+    const bool changed = shown != value;
+    shown = value;
+    return changed;
+}
+
+ExperimentFit FitOnFreshPanel(const PointTableText& table, char decimalSeparator, ModelKind model,
+                              FitCriterion criterion)
+{
+    FreshPanel panel(table);
+    ExperimentFit fit;
+    fit.state = DefaultState();
+    const auto finish = [&](FitStatus status, std::string message) {
+        fit.status = status;
+        fit.message = std::move(message);
+        fit.errorText = panel.ErrorText();
+        return fit;
+    };
+    try {
+        // The criterion group opens on its first item, and nothing can be chosen before the first
+        // approximation.
+        const FirstApproximationResult first =
+            FittingSteps(panel, fit.state, model, FitCriterion::RelativeError, decimalSeparator).FirstApproximation();
+        if (first.outcome == FirstApproximationOutcome::RowsIncomplete)
+            return finish(FitStatus::RowsIncomplete, panel.LastMessage());
+        if (first.outcome == FirstApproximationOutcome::Advice)
+            return finish(FitStatus::Advice, panel.LastMessage());
+
+        FittingSteps steps(panel, fit.state, model, criterion, decimalSeparator);
+        if (criterion != FitCriterion::RelativeError)
+            steps.CriterionChosen();
+        const SecondApproximationResult second = steps.SecondApproximation();
+        fit.trials = second.trials;
+        if (second.outcome == SecondApproximationOutcome::RowsIncomplete)
+            return finish(FitStatus::RowsIncomplete, panel.LastMessage());
+    } catch (const Fault& fault) {
+        return finish(FitStatus::Fault, fault.message());
+    }
+    return finish(FitStatus::Fitted, {});
+}
+
+}  // namespace kinora

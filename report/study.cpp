@@ -1,0 +1,234 @@
+#include "report/study.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <charconv>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <span>
+#include <thread>
+
+#include "core/fault.h"
+#include "core/number_text.h"
+#include "report/report.h"
+
+namespace kinora {
+
+namespace {
+
+// The decimal separator kinora-fit writes the points with; any would read the same numbers.
+constexpr char StudySeparator = '.';
+
+constexpr std::string_view PkHeading = "      PHARMAKOKINETIC`S PARAMETERS";
+
+class ReportLines final : public ReportLineSink {
+public:
+    explicit ReportLines(std::vector<std::string>& lines) : lines_(lines) {}
+    void AppendLine(std::string_view line) override { lines_.emplace_back(line); }
+
+private:
+    std::vector<std::string>& lines_;
+};
+
+class QuantityValues final : public PkParameterSink {
+public:
+    explicit QuantityValues(std::vector<std::optional<double>>& values) : values_(values) {}
+    void Receive(PkQuantity, double value) override { values_[received_++] = value; }
+
+private:
+    std::vector<std::optional<double>>& values_;
+    std::size_t received_ = 0;
+};
+
+std::string StatusOf(const ExperimentFit& fit)
+{
+    switch (fit.status) {
+    case FitStatus::Fitted: return "ok";
+    case FitStatus::Advice: return "advice";
+    case FitStatus::RowsIncomplete:
+    case FitStatus::Fault: break;
+    }
+    return fit.message;
+}
+
+// The report of a complete fit, as "Отчет..." composes it; a fault ends it and becomes the status.
+void Report(SubjectFit& result, const StudyOptions& options)
+{
+    const ReportInput input{options.model, options.dateLine, options.doseText, options.mrtStartText};
+    ReportLines lines(result.reportLines);
+    try {
+        ComposeReport(input, result.fit.state, lines);
+    } catch (const Fault& fault) {
+        result.status = fault.message();
+    }
+    // The derived quantities once more, from the same function and the same inputs as the report's
+    // lines, so they stop where the report stopped; none when it stopped before them.
+    if (std::find(result.reportLines.begin(), result.reportLines.end(), PkHeading) == result.reportLines.end())
+        return;
+    const Experiment& e = result.fit.state.experiment;
+    const int points = std::min<int>(e.PointCount, MaxPoints);
+    QuantityValues values(result.quantities);
+    try {
+        ComputePkParameters(
+            options.model, result.fit.state.params, points > 0 ? e.PointTime[points - 1] : 0.0,
+            ParseInteger(options.doseText), [&options] { return ParseMrtStartTime(options.mrtStartText); }, values);
+    } catch (const Fault&) {
+        // the report has said so already
+    }
+}
+
+std::string Number(double value)
+{
+    std::array<char, 32> text{};
+    const auto [end, ec] = std::to_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() ? std::string(text.data(), end) : std::string();
+}
+
+// A CSV cell, in quotes when it holds a separator, a quote, a line break or blanks at its ends.
+std::string CsvCell(std::string_view text)
+{
+    const bool quote = text.find_first_of(",\"\r\n") != std::string_view::npos ||
+                       (!text.empty() && (text.front() == ' ' || text.back() == ' '));
+    if (!quote)
+        return std::string(text);
+    std::string cell = "\"";
+    for (char c : text) {
+        if (c == '"')
+            cell.push_back('"');
+        cell.push_back(c);
+    }
+    return cell + "\"";
+}
+
+// The summary's columns: a name and what a subject's row holds there. Empty where the fit did not
+// get that far.
+struct SummaryColumn {
+    std::string name;
+    std::function<std::string(const SubjectFit&)> cell;
+};
+
+bool Fitted(const SubjectFit& s) { return s.fit.status == FitStatus::Fitted; }
+
+std::function<std::string(const SubjectFit&)> ParameterCell(Parameter p)
+{
+    return [p](const SubjectFit& s) { return Fitted(s) ? Number(s.fit.state.params[p]) : std::string(); };
+}
+
+// The column names of the derived quantities, by PkQuantity.
+constexpr std::array<const char*, 18> QuantityNames = {
+    "half_life_absorption", "half_life_distribution", "half_life_elimination", "absorption_rate",
+    "elimination_rate",     "k21",                    "k12",                   "time_of_maximum",
+    "maximum_concentration", "distribution_volume",   "central_volume",        "kinetic_volume",
+    "stationary_volume",    "clearance",              "clearance2",            "auc",
+    "mrt",                  "mrt_from",
+};
+static_assert(QuantityNames.size() == static_cast<std::size_t>(PkQuantity::MeanResidenceTimeFrom) + 1);
+
+std::vector<SummaryColumn> SummaryColumns(ModelKind model)
+{
+    std::vector<SummaryColumn> columns = {
+        {"subject", [](const SubjectFit& s) { return s.id; }},
+        {"status", [](const SubjectFit& s) { return s.status; }},
+        {"A", ParameterCell(Parameter::A)},
+        {"alpha", ParameterCell(Parameter::Alpha)},
+        {"B", ParameterCell(Parameter::B)},
+        {"beta", ParameterCell(Parameter::Beta)},
+        {"k", ParameterCell(Parameter::K)},
+        {"error_x100", [](const SubjectFit& s) { return Fitted(s) ? s.fit.errorText : std::string(); }},
+        {"trials", [](const SubjectFit& s) { return Fitted(s) ? std::to_string(s.fit.trials) : std::string(); }},
+    };
+    const std::span<const PkQuantity> quantities = PkQuantities(model);
+    for (std::size_t q = 0; q < quantities.size(); ++q)
+        columns.push_back({QuantityNames[static_cast<std::size_t>(quantities[q])], [q](const SubjectFit& s) {
+                               return q < s.quantities.size() && s.quantities[q] ? Number(*s.quantities[q])
+                                                                                 : std::string();
+                           }});
+    return columns;
+}
+
+}  // namespace
+
+SubjectFit FitSubject(const StudySubject& subject, const StudyOptions& options)
+{
+    SubjectFit result;
+    result.id = subject.id;
+    result.quantities.resize(PkQuantities(options.model).size());
+    try {
+        result.fit = FitOnFreshPanel(subject.table, StudySeparator, options.model, options.criterion);
+        result.status = StatusOf(result.fit);
+        if (result.fit.status == FitStatus::Fitted)
+            Report(result, options);
+    } catch (const std::exception& failure) {
+        // not a fault of the computation (memory, most likely): this subject fails, the others go on
+        result.fit.status = FitStatus::Fault;
+        result.status = failure.what();
+    }
+    return result;
+}
+
+std::vector<SubjectFit> FitStudy(const std::vector<StudySubject>& subjects, const StudyOptions& options,
+                                 unsigned jobs, const std::function<void(std::size_t)>& progress)
+{
+    std::vector<SubjectFit> fits(subjects.size());
+    std::atomic<std::size_t> next{0};
+    std::size_t done = 0;
+    std::mutex mutex;
+    std::condition_variable finished;
+    const auto work = [&] {
+        for (std::size_t i; (i = next++) < subjects.size();) {
+            fits[i] = FitSubject(subjects[i], options);
+            const std::lock_guard lock(mutex);
+            if (++done == subjects.size())
+                finished.notify_all();
+        }
+    };
+    const unsigned threads = std::clamp<std::size_t>(jobs, 1, std::max<std::size_t>(subjects.size(), 1));
+    std::vector<std::jthread> workers;
+    workers.reserve(threads);
+    for (unsigned t = 0; t < threads; ++t)
+        workers.emplace_back(work);
+    {
+        std::unique_lock lock(mutex);
+        while (!finished.wait_for(lock, std::chrono::milliseconds(200), [&] { return done == subjects.size(); }))
+            if (progress) {
+                const std::size_t now = done;
+                lock.unlock();
+                progress(now);
+                lock.lock();
+            }
+    }
+    workers.clear();  // joins
+    return fits;
+}
+
+std::string StudyReports(const std::vector<SubjectFit>& fits)
+{
+    std::string text;
+    for (const SubjectFit& s : fits) {
+        text += "Subject: " + s.id + "\n";
+        if (s.reportLines.empty())
+            text += (s.fit.message.empty() ? s.status : s.fit.message) + "\n";
+        for (const std::string& line : s.reportLines)
+            text += line + "\n";
+    }
+    return text;
+}
+
+std::string StudySummary(const std::vector<SubjectFit>& fits, ModelKind model)
+{
+    const std::vector<SummaryColumn> columns = SummaryColumns(model);
+    const auto row = [&columns](const auto& cellOf) {
+        std::string line;
+        for (std::size_t c = 0; c < columns.size(); ++c)
+            line += (c ? "," : "") + CsvCell(cellOf(columns[c]));
+        return line + "\n";
+    };
+    std::string text = row([](const SummaryColumn& column) { return column.name; });
+    for (const SubjectFit& s : fits)
+        text += row([&s](const SummaryColumn& column) { return column.cell(s); });
+    return text;
+}
+
+}  // namespace kinora

@@ -1,0 +1,324 @@
+// kinora-fit on a small study of its own: each subject's report and numbers are exactly what a freshly
+// started panel gives for that subject, whatever the number of jobs; and the command line's errors.
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <map>
+
+#include "panel/main_panel.h"
+#include "core/point_table_text.h"
+#include "panel/program.h"
+#include "panel/radio_group.h"
+#include "report/report_window.h"
+#include "tests/support/scripted_dialogs.h"
+
+namespace kinora::test {
+namespace {
+
+const QString StudyPath = QStringLiteral(KINORA_TEST_DATA_DIR "/study.csv");
+
+struct FitRun {
+    int exitCode = -1;
+    QByteArray out, err;
+};
+
+FitRun RunFit(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(KINORA_FIT_PROGRAM), arguments);
+    process.closeWriteChannel();
+    EXPECT_TRUE(process.waitForFinished(120000)) << arguments.join(' ').toStdString();
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
+            process.readAllStandardError()};
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The lines of a file's bytes, each with its line break.
+QList<QByteArray> LinesOf(const QByteArray& bytes)
+{
+    QList<QByteArray> lines = bytes.split('\n');
+    if (!lines.isEmpty() && lines.back().isEmpty())
+        lines.pop_back();
+    for (QByteArray& line : lines)
+        line += '\n';
+    return lines;
+}
+
+// The report file cut into its subjects' sections, each without the line naming the subject.
+std::map<std::string, QList<QByteArray>> Sections(const QByteArray& reports, std::vector<std::string>* order = nullptr)
+{
+    std::map<std::string, QList<QByteArray>> sections;
+    QList<QByteArray>* current = nullptr;
+    for (const QByteArray& line : LinesOf(reports)) {
+        if (line.startsWith("Subject: ")) {
+            const std::string id = line.mid(9).chopped(2).toStdString();
+            current = &sections[id];
+            if (order)
+                order->push_back(id);
+        } else if (current) {
+            current->append(line);
+        }
+    }
+    return sections;
+}
+
+// A report without its date line, which tells when it was made.
+QByteArray WithoutDateLine(const QList<QByteArray>& lines) { return lines.mid(1).join(); }
+
+// The summary's rows by subject, each a map from column name to cell (no cell here holds a comma but
+// the quoted subject names, which are taken apart by hand).
+std::map<std::string, std::map<std::string, std::string>> SummaryRows(const QByteArray& summary)
+{
+    const QList<QByteArray> lines = summary.trimmed().split('\n');
+    const QList<QByteArray> names = lines.front().split(',');
+    std::map<std::string, std::map<std::string, std::string>> rows;
+    for (const QByteArray& line : lines.mid(1)) {
+        QByteArray rest = line;
+        std::string id;
+        if (rest.startsWith('"')) {
+            const qsizetype end = rest.indexOf('"', 1);
+            id = rest.mid(1, end - 1).toStdString();
+            rest = rest.mid(end + 1);
+        } else {
+            id = rest.left(rest.indexOf(',')).toStdString();
+            rest = rest.mid(rest.indexOf(','));
+        }
+        const QList<QByteArray> cells = rest.split(',');
+        for (qsizetype c = 1; c < names.size(); ++c)
+            rows[id][names[c].toStdString()] = cells.value(c).toStdString();
+    }
+    return rows;
+}
+
+double Read(const std::string& cell)
+{
+    double value = 0;
+    std::from_chars(cell.data(), cell.data() + cell.size(), value);
+    return value;
+}
+
+// A freshly started program, a subject typed into its table, and a user's clicks.
+struct FreshProgram {
+    FreshProgram()
+    {
+        panel.SetDecimalSeparator('.');
+        program.Show();
+    }
+    void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2)); }
+
+    ScriptedDialogs dialogs;
+    Program program{dialogs};
+    TForm1& panel = program.Form1();
+};
+
+struct ModelRun {
+    int model;
+    int criterion;
+};
+
+class StudyTest : public ::testing::TestWithParam<ModelRun> {};
+
+TEST_P(StudyTest, EverySubjectAsAFreshPanelFitsItForAnyNumberOfJobs)
+{
+    const ModelRun run = GetParam();
+    QTemporaryDir dir;
+    const QStringList common = {QStringLiteral("--model"), QString::number(run.model), QStringLiteral("--criterion"),
+                                QString::number(run.criterion)};
+    QByteArray reports[2], summaries[2];
+    const int jobs[2] = {1, 8};
+    for (int j = 0; j < 2; ++j) {
+        const QString report = dir.filePath(QStringLiteral("report%1.txt").arg(j));
+        const QString summary = dir.filePath(QStringLiteral("summary%1.csv").arg(j));
+        const FitRun fit = RunFit(common + QStringList{QStringLiteral("--jobs"), QString::number(jobs[j]),
+                                                       QStringLiteral("--report"), report, QStringLiteral("--summary"),
+                                                       summary, StudyPath});
+        EXPECT_EQ(fit.exitCode, 1) << fit.err.toStdString();  // advices and faults among the subjects
+        EXPECT_TRUE(fit.out.isEmpty());
+        reports[j] = FileBytes(report);
+        summaries[j] = FileBytes(summary);
+    }
+    EXPECT_EQ(summaries[0], summaries[1]);
+    std::vector<std::string> order;
+    const auto sections = Sections(reports[0], &order);
+    const auto sections8 = Sections(reports[1]);
+    ASSERT_EQ(sections.size(), sections8.size());
+    for (const auto& [id, lines] : sections)
+        EXPECT_EQ(WithoutDateLine(lines), WithoutDateLine(sections8.at(id))) << id;
+    EXPECT_EQ(order, (std::vector<std::string>{"rise", "fall", "flat, weighted", "zero", "short", "swapped"}));
+    for (const QByteArray& line : LinesOf(reports[0]))
+        EXPECT_TRUE(line.endsWith("\r\n")) << "every line ends with CR LF";
+
+    QFile study(StudyPath);
+    ASSERT_TRUE(study.open(QIODevice::ReadOnly));
+    const auto subjects = std::get<std::vector<StudySubject>>(ReadStudyFile(study.readAll().toStdString(), '.'));
+    const auto rows = SummaryRows(summaries[0]);
+    for (const StudySubject& subject : subjects) {
+        SCOPED_TRACE(subject.id);
+        FreshProgram fresh;
+        TForm1& panel = fresh.panel;
+        for (int r = 1; r <= MaxPoints; ++r) {
+            const PointRowText& row = subject.table[static_cast<std::size_t>(r - 1)];
+            panel.Edit(2 * r - 1)->setText(QString::fromStdString(row.time));
+            panel.Edit(2 * r)->setText(QString::fromStdString(row.conc));
+            panel.Edit(22 + r)->setText(QString::fromStdString(row.weight));
+        }
+        fresh.Click(panel.RadioGroup1()->Item(run.model));
+        fresh.Click(panel.Button(1));
+        const std::map<std::string, std::string>& row = rows.at(subject.id);
+        const QList<QByteArray>& section = sections.at(subject.id);
+        if (!panel.Button(2)->isEnabled()) {
+            // The panel's message is the section's only line; the error box adds its full stop.
+            ASSERT_FALSE(fresh.dialogs.messages.empty());
+            EXPECT_TRUE(fresh.dialogs.messages.back().text.startsWith(QString::fromUtf8(section.value(0).trimmed())));
+            EXPECT_EQ(section.size(), 1);
+            EXPECT_NE(row.at("status"), "ok");
+            EXPECT_EQ(row.at("A"), "");
+            continue;
+        }
+        fresh.Click(panel.RadioGroup3()->Item(run.criterion));
+        fresh.Click(panel.Button(2));
+        fresh.Click(panel.Button(4));
+        ASSERT_TRUE(fresh.dialogs.messages.empty()) << fresh.dialogs.messages.front().text.toStdString();
+        EXPECT_EQ(row.at("status"), "ok");
+        const QString text = fresh.program.Form4().Memo1()->toPlainText();
+        EXPECT_EQ(WithoutDateLine(LinesOf(ReportFileBytes(text))), WithoutDateLine(section));
+        const ParameterSet& params = panel.State().params;
+        EXPECT_EQ(Read(row.at("A")), params.ParamA);
+        EXPECT_EQ(Read(row.at("alpha")), params.ParamAlpha);
+        EXPECT_EQ(Read(row.at("B")), params.ParamB);
+        EXPECT_EQ(Read(row.at("beta")), params.ParamBeta);
+        EXPECT_EQ(Read(row.at("k")), params.ParamK);
+        EXPECT_EQ(row.at("error_x100"), panel.Edit(21)->text().toStdString());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, StudyTest,
+                         ::testing::Values(ModelRun{0, 2}, ModelRun{1, 0}, ModelRun{2, 1}, ModelRun{3, 2}),
+                         [](const auto& info) {
+                             return "Model" + std::to_string(info.param.model) + "Criterion" +
+                                    std::to_string(info.param.criterion);
+                         });
+
+QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+}
+
+TEST(KinoraFitTest, AStudyFittedWholeExitsZeroWithTheSummaryOnStandardOutput)
+{
+    QTemporaryDir dir;
+    const QString data = WriteFile(dir, QStringLiteral("good.csv"),
+                                   "subject,time,conc\nS1,15,2\nS1,30,4\nS1,60,6\nS1,90,4\nS1,120,3\n");
+    const FitRun fit = RunFit({QStringLiteral("--model=1"), QStringLiteral("--criterion"), QStringLiteral("1"), data});
+    EXPECT_EQ(fit.exitCode, 0) << fit.err.toStdString();
+    EXPECT_TRUE(fit.out.startsWith("subject,status,A,alpha,B,beta,k,error_x100,trials,half_life_absorption,"));
+    EXPECT_TRUE(fit.out.contains("\nS1,ok,"));
+    EXPECT_TRUE(fit.err.isEmpty()) << "no progress line off a terminal";
+}
+
+TEST(KinoraFitTest, OutputsReplaceEarlierFilesWholeAndAFailedWriteKeepsThem)
+{
+    QTemporaryDir dir;
+    const QString data = WriteFile(dir, QStringLiteral("good.csv"), "subject,time,conc\nS1,15,2\nS1,30,4\nS1,60,6\nS1,90,4\n");
+    const QString report = WriteFile(dir, QStringLiteral("report.txt"), "an earlier report, much longer than the new one " +
+                                                                             QByteArray(100000, 'x'));
+    FitRun fit = RunFit({QStringLiteral("--model"), QStringLiteral("1"), QStringLiteral("--criterion"), QStringLiteral("0"),
+                         QStringLiteral("--report"), report, data});
+    EXPECT_EQ(fit.exitCode, 0) << fit.err.toStdString();
+    EXPECT_TRUE(FileBytes(report).startsWith("Subject: S1\r\n"));
+    EXPECT_TRUE(FileBytes(report).endsWith(QByteArray(57, '=') + "\r\n"));
+    EXPECT_TRUE(fit.out.isEmpty()) << "the summary goes to standard output only without either file";
+
+    const QString kept = WriteFile(dir, QStringLiteral("kept.csv"), "the user's own file");
+    QFile(kept).setPermissions(QFileDevice::ReadOwner);
+    fit = RunFit({QStringLiteral("--model"), QStringLiteral("1"), QStringLiteral("--criterion"), QStringLiteral("0"),
+                  QStringLiteral("--summary"), kept, data});
+    EXPECT_EQ(fit.exitCode, 2);
+    EXPECT_EQ(fit.err.toStdString(), "kinora-fit: Cannot create file " + kept.toStdString() + "\n");
+    EXPECT_EQ(FileBytes(kept), "the user's own file");
+}
+
+struct UsageCase {
+    const char* name;
+    QStringList arguments;
+    QByteArray data;  // written to data.csv, which the arguments then name as DATA
+    std::string error;
+};
+
+TEST(KinoraFitTest, BadUsageAndBadFilesExitTwoSayingWhy)
+{
+    const QByteArray good = "subject,time,conc\nS,15,2\n";
+    const QStringList fit01 = {QStringLiteral("--model"), QStringLiteral("0"), QStringLiteral("--criterion"),
+                               QStringLiteral("1")};
+    const UsageCase cases[] = {
+        {"no model", {QStringLiteral("--criterion"), QStringLiteral("0"), QStringLiteral("DATA")}, good,
+         "kinora-fit: --model is missing\n"},
+        {"a model out of range", {QStringLiteral("--model"), QStringLiteral("4"), QStringLiteral("--criterion"),
+                                  QStringLiteral("0"), QStringLiteral("DATA")},
+         good, "kinora-fit: --model wants a whole number from 0 to 3, not '4'\n"},
+        {"no criterion value", {QStringLiteral("--model"), QStringLiteral("0"), QStringLiteral("DATA"),
+                                QStringLiteral("--criterion")},
+         good, "kinora-fit: --criterion needs a value\n"},
+        {"an unknown option", fit01 + QStringList{QStringLiteral("--fast"), QStringLiteral("DATA")}, good,
+         "kinora-fit: unknown option --fast\n"},
+        {"no jobs", fit01 + QStringList{QStringLiteral("--jobs"), QStringLiteral("0"), QStringLiteral("DATA")}, good,
+         "kinora-fit: --jobs wants a whole number from 1 to 65536, not '0'\n"},
+        {"a fractional dose", fit01 + QStringList{QStringLiteral("--dose"), QStringLiteral("1.5"), QStringLiteral("DATA")},
+         good, "kinora-fit: --dose wants a whole number of mkg, not '1.5'\n"},
+        {"an MRT start beyond the minutes", fit01 + QStringList{QStringLiteral("--mrt"), QStringLiteral("70000"),
+                                                                QStringLiteral("DATA")},
+         good, "kinora-fit: --mrt wants a whole number from 0 to 65535, not '70000'\n"},
+        {"no data file", fit01, good, "kinora-fit: the data file is missing\n"},
+        {"a bad cell", fit01 + QStringList{QStringLiteral("DATA")}, "subject,time,conc\nS,15,2\nS,30,x\n",
+         "kinora-fit: DATA:3:3: 'x' — не число\n"},
+        {"a file without a header", fit01 + QStringList{QStringLiteral("DATA")}, "S,15,2\n",
+         "kinora-fit: DATA:1:0: нужен заголовок со столбцами subject, time, conc и, если есть, weight\n"},
+    };
+    QTemporaryDir dir;
+    for (const UsageCase& c : cases) {
+        const QString data = WriteFile(dir, QStringLiteral("data.csv"), c.data);
+        QStringList arguments = c.arguments;
+        arguments.replaceInStrings(QStringLiteral("DATA"), data);
+        const FitRun fit = RunFit(arguments);
+        EXPECT_EQ(fit.exitCode, 2) << c.name;
+        std::string expected = c.error;
+        for (std::size_t at; (at = expected.find("DATA")) != std::string::npos;)
+            expected.replace(at, 4, data.toStdString());
+        EXPECT_EQ(fit.err.toStdString().substr(0, expected.size()), expected) << c.name;
+        EXPECT_TRUE(fit.out.isEmpty()) << c.name;
+    }
+    const FitRun missing = RunFit(fit01 + QStringList{dir.filePath(QStringLiteral("none.csv"))});
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_EQ(missing.err.toStdString(),
+              "kinora-fit: cannot read " + dir.filePath(QStringLiteral("none.csv")).toStdString() +
+                  ": No such file or directory\n");
+}
+
+TEST(KinoraFitTest, HelpExplainsEveryOptionWithAnExample)
+{
+    const FitRun help = RunFit({QStringLiteral("--help")});
+    EXPECT_EQ(help.exitCode, 0);
+    for (const char* option : {"--model", "--criterion", "--dose", "--mrt", "--jobs", "--report", "--summary", "Example:"})
+        EXPECT_TRUE(help.out.contains(option)) << option;
+}
+
+}  // namespace
+}  // namespace kinora::test

@@ -1,0 +1,213 @@
+// Points that come in whole: a table pasted from the clipboard (the fields' menu item and Ctrl+Shift+V),
+// an experiment file opened or dropped on the panel. A good table fills the point table exactly and
+// counts as typing; a bad one changes nothing and says why.
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+
+#include "tests/panel/panel_fixture.h"
+
+namespace kinora::test {
+namespace {
+
+class PasteTableTest : public PanelTest {
+protected:
+    // The table's texts, row by row: time, concentration, weight.
+    QStringList TableTexts() const
+    {
+        QStringList texts;
+        for (int row = 1; row <= MaxPoints; ++row)
+            texts << TimeField(row)->text() << ConcField(row)->text() << WeightField(row)->text();
+        return texts;
+    }
+    static QStringList Table(const QList<QStringList>& rows)
+    {
+        QStringList texts;
+        for (int row = 0; row < MaxPoints; ++row)
+            texts << (row < rows.size() ? rows[row] : QStringList{QString(), QString(), QString()});
+        return texts;
+    }
+    // A first approximation that unlocks "2-е приближение" and "Отчет...".
+    void Fit()
+    {
+        ChooseModel(1);
+        ClickButton(1);
+        ASSERT_TRUE(panel.Button(2)->isEnabled() && panel.Button(4)->isEnabled());
+    }
+    QString WriteFile(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = folder.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+    void Drop(QWidget* target, const QString& path)
+    {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+    }
+
+    // Ctrl+Shift+V as the keyboard gives it: to a field of the active panel, where shortcuts are seen first.
+    void PressPasteTable(QLineEdit* field)
+    {
+        panel.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    }
+
+    QTemporaryDir folder;
+};
+
+TEST_F(PasteTableTest, SpreadsheetTextFillsTheTableExactlyAndCountsAsTyping)
+{
+    Fit();
+    panel.SetDecimalSeparator(',');
+    QGuiApplication::clipboard()->setText(QStringLiteral("Time, min\tC, mkg/ml\tWeight\r\n10\t1.5\t2\r\n20\t2,25\t\r\n"
+                                                         "40\t3\t1\r\n80\t2\t1\r\n160\t0.5\t3\r\n"));
+    PressPasteTable(TimeField(3));
+    EXPECT_EQ(TableTexts(), Table({{"10", "1,5", "2"}, {"20", "2,25", ""}, {"40", "3", "1"}, {"80", "2", "1"},
+                                   {"160", "0,5", "3"}}));
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(dialogs.beeps, 0) << "the shortcut is no keystroke for the field's filter";
+    EXPECT_FALSE(panel.Button(2)->isEnabled());
+    EXPECT_FALSE(panel.Button(4)->isEnabled());
+
+    // The pasted table is what the next first approximation reads.
+    ClickButton(1);
+    EXPECT_EQ(panel.State().experiment.PointCount, 5);
+    EXPECT_EQ(panel.State().experiment.PointConc[1], 2.25);
+    EXPECT_EQ(panel.State().experiment.MaxTime, 160);
+}
+
+TEST_F(PasteTableTest, BadInputChangesNothingAndSaysWhy)
+{
+    Fit();
+    const QStringList before = TableTexts();
+    const struct {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"1 1\n2 2\n3 3\n4 4\n5 5\n6 6\n7 7\n8 8\n9 9\n10 10\n11 11\n", "Строка 11: в таблице больше 10 строк"},
+        {"15 2\n30 4 1 9\n", "Строка 2: столбцов 4, а нужно 2 (время, концентрация) или 3 (с весом)"},
+        {"15 2\n30 abc\n", "Строка 2, столбец 2: 'abc' — не число"},
+        {"15 2\n-30 4\n", "Строка 2, столбец 1: '-30' — отрицательное число"},
+        {"", "в таблице нет ни одной строки с точками"},
+    };
+    for (const auto& c : cases) {
+        dialogs.Reset();
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(c.text));
+        panel.PasteTable();
+        ASSERT_EQ(dialogs.messages.size(), 1u) << c.text;
+        EXPECT_TRUE(IsInformation(dialogs.messages[0], QString::fromUtf8(c.message))) << dialogs.messages[0].text.toStdString();
+        EXPECT_EQ(TableTexts(), before) << c.text;
+        EXPECT_TRUE(panel.Button(2)->isEnabled() && panel.Button(4)->isEnabled()) << c.text;
+    }
+}
+
+TEST_F(PasteTableTest, TheMenusOfTheTableFieldsOfferIt)
+{
+    QGuiApplication::clipboard()->setText(QStringLiteral("1 2\n3 4\n"));
+    for (QLineEdit* field : {TimeField(2), ConcField(10), WeightField(5)}) {
+        SetRow(1, "15", "2");
+        QStringList offered;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_TRUE(menu);
+            for (QAction* action : menu->actions())
+                offered << action->text();
+            menu->findChild<QAction*>(QStringLiteral("PasteTable"))->trigger();
+            menu->close();
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(3, 3), field->mapToGlobal(QPoint(3, 3)));
+        QApplication::sendEvent(field, &event);
+        EXPECT_EQ(offered.back(), QStringLiteral("Вставить таблицу")) << field->objectName().toStdString();
+        EXPECT_GT(offered.size(), 2) << "after the field's own items";
+        EXPECT_EQ(TableTexts(), Table({{"1", "2", ""}, {"3", "4", ""}})) << field->objectName().toStdString();
+    }
+}
+
+TEST_F(PasteTableTest, AnExperimentFileOpenedOrDroppedFillsTheTableByTheSameRules)
+{
+    Fit();
+    const QString good = WriteFile(QStringLiteral("good.CSV"), "time,conc,weight\n15,2.5,1\n30,4,\n60,6,2\n90,4,1\n");
+    const QStringList filled = Table({{"15", "2.5", "1"}, {"30", "4", ""}, {"60", "6", "2"}, {"90", "4", "1"}});
+    panel.OpenExperimentFile(good);
+    EXPECT_EQ(TableTexts(), filled);
+    EXPECT_FALSE(panel.Button(2)->isEnabled());
+
+    // Dropped on the panel or on one of its fields, which would otherwise take the path as text.
+    for (QWidget* target : {static_cast<QWidget*>(&panel), static_cast<QWidget*>(panel.Edit(22))}) {
+        SetRow(1, "1", "1");
+        Drop(target, good);
+        EXPECT_EQ(TableTexts(), filled);
+        EXPECT_EQ(panel.Edit(22)->text(), QStringLiteral("100000"));
+    }
+
+    const QString bad = WriteFile(QStringLiteral("bad.csv"), "time,conc\n15,2\n30,x\n");
+    Drop(&panel, bad);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(IsInformation(dialogs.messages[0], QStringLiteral("Строка 3, столбец 2: 'x' — не число")));
+    EXPECT_EQ(TableTexts(), filled);
+
+    // A file that cannot be read goes to the error box, as a failed command does.
+    dialogs.Reset();
+    const QString missing = folder.filePath(QStringLiteral("none.csv"));
+    Drop(&panel, missing);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(IsErrorBox(dialogs.messages[0], QStringLiteral("Cannot open file ") + missing + QLatin1Char('.')));
+    EXPECT_EQ(TableTexts(), filled);
+}
+
+TEST_F(PasteTableTest, OnlyACsvFileIsTakenFromADrag)
+{
+    const QString text = WriteFile(QStringLiteral("notes.txt"), "time,conc\n15,2\n");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(text)});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    enter.ignore();
+    QApplication::sendEvent(&panel, &enter);
+    EXPECT_FALSE(enter.isAccepted());
+}
+
+TEST_F(PasteTableTest, RefusedWhileAModelZeroSearchRunsLikeTyping)
+{
+    const QStringList concs = {"10", "7", "4.5", "3.2", "2.5", "1.6", "1.0"};
+    for (int row = 1; row <= 7; ++row)
+        ConcField(row)->setText(concs[row - 1]);
+    ChooseModel(0);
+    ClickButton(1);
+    ChooseCriterion(1);
+    panel.SetSearchEventInterval(std::chrono::nanoseconds(0));
+    QGuiApplication::clipboard()->setText(QStringLiteral("1 2\n3 4\n"));
+    QStringList before;
+    bool tried = false;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (panel.SearchRunning() && !tried) {
+            tried = true;
+            before = TableTexts();
+            PressPasteTable(TimeField(1));
+        }
+    });
+    ticker.start(0);
+    ClickButton(2);
+    ticker.stop();
+    ASSERT_TRUE(tried);
+    EXPECT_EQ(dialogs.beeps, 1);
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(TableTexts(), before);
+}
+
+}  // namespace
+}  // namespace kinora::test
