@@ -116,6 +116,28 @@ std::function<std::string(const SubjectFit&)> ParameterCell(Parameter p)
     return [p](const SubjectFit& s) { return Fitted(s) ? Number(s.fit.state.params[p]) : std::string(); };
 }
 
+// The parameters' column names, by Parameter.
+constexpr std::array<const char*, ParameterCount> ParameterNames = {"A", "alpha", "B", "beta", "k"};
+
+std::string OptionalNumber(const std::optional<double>& value) { return value ? Number(*value) : std::string(); }
+
+std::function<std::string(const SubjectFit&)> StatisticCell(std::optional<double> FitStatistics::*figure)
+{
+    return [figure](const SubjectFit& s) { return s.statistics ? OptionalNumber(*s.statistics.*figure) : std::string(); };
+}
+
+// The standard error or the CV% of one estimated parameter.
+std::function<std::string(const SubjectFit&)> EstimateCell(Parameter p, std::optional<double> ParameterEstimate::*figure)
+{
+    return [p, figure](const SubjectFit& s) {
+        if (s.statistics)
+            for (const ParameterEstimate& estimate : s.statistics->estimates)
+                if (estimate.parameter == p)
+                    return OptionalNumber(estimate.*figure);
+        return std::string();
+    };
+}
+
 // The column names of the derived quantities, by PkQuantity.
 constexpr std::array<const char*, 18> QuantityNames = {
     "half_life_absorption", "half_life_distribution", "half_life_elimination", "absorption_rate",
@@ -131,20 +153,31 @@ std::vector<SummaryColumn> SummaryColumns(ModelKind model)
     std::vector<SummaryColumn> columns = {
         {"subject", [](const SubjectFit& s) { return s.id; }},
         {"status", [](const SubjectFit& s) { return s.status; }},
-        {"A", ParameterCell(Parameter::A)},
-        {"alpha", ParameterCell(Parameter::Alpha)},
-        {"B", ParameterCell(Parameter::B)},
-        {"beta", ParameterCell(Parameter::Beta)},
-        {"k", ParameterCell(Parameter::K)},
+    };
+    for (Parameter p : AllParameters)
+        columns.push_back({ParameterNames[static_cast<std::size_t>(p)], ParameterCell(p)});
+    columns.insert(columns.end(), {
         {"error_x100", [](const SubjectFit& s) { return Fitted(s) ? s.fit.errorText : std::string(); }},
         {"trials", [](const SubjectFit& s) { return Fitted(s) ? std::to_string(s.fit.trials) : std::string(); }},
-    };
+    });
     const std::span<const PkQuantity> quantities = PkQuantities(model);
     for (std::size_t q = 0; q < quantities.size(); ++q)
         columns.push_back({QuantityNames[static_cast<std::size_t>(quantities[q])], [q](const SubjectFit& s) {
                                return q < s.quantities.size() && s.quantities[q] ? Number(*s.quantities[q])
                                                                                  : std::string();
                            }});
+    columns.insert(columns.end(), {
+        {"wrss", StatisticCell(&FitStatistics::wrss)},
+        {"s", StatisticCell(&FitStatistics::residualStandardError)},
+        {"r_squared", StatisticCell(&FitStatistics::rSquared)},
+        {"aic", StatisticCell(&FitStatistics::aic)},
+        {"sc", StatisticCell(&FitStatistics::schwarzCriterion)},
+    });
+    for (Parameter p : ModelParameters(model)) {
+        const std::string name = ParameterNames[static_cast<std::size_t>(p)];
+        columns.push_back({"se_" + name, EstimateCell(p, &ParameterEstimate::standardError)});
+        columns.push_back({"cv_percent_" + name, EstimateCell(p, &ParameterEstimate::cvPercent)});
+    }
     return columns;
 }
 
@@ -158,8 +191,11 @@ SubjectFit FitSubject(const StudySubject& subject, const StudyOptions& options)
     try {
         result.fit = FitOnFreshPanel(subject.table, StudySeparator, options.model, options.criterion);
         result.status = StatusOf(result.fit);
-        if (result.fit.status == FitStatus::Fitted)
+        if (result.fit.status == FitStatus::Fitted) {
+            // The weights are those the search read; the statistics come first, since the report may fail.
+            result.statistics = ComputeFitStatistics(options.model, result.fit.state.experiment, result.fit.state.params);
             Report(result, options);
+        }
     } catch (const std::exception& failure) {
         // not a fault of the computation (memory, most likely): this subject fails, the others go on
         result.fit.status = FitStatus::Fault;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/fit_statistics.h"
 #include "core/fitting_sequence.h"
 #include "core/pk_parameters.h"
 #include "core/point_table_text.h"
@@ -28,6 +29,7 @@ struct SubjectFit {
     std::string status;                   // "ok", "advice", or the words of what stopped it
     std::vector<std::string> reportLines;  // the report as far as it was composed; none without a fit
     std::vector<std::optional<double>> quantities;  // the model's derived quantities, in report order
+    std::optional<FitStatistics> statistics;        // the least-squares statistics of a complete fit
     bool Succeeded() const { return status == "ok"; }
 };
 
@@ -43,7 +45,8 @@ std::vector<SubjectFit> FitStudy(const std::vector<StudySubject>& subjects, cons
 // The reports one after another, each after a line naming its subject; lines end with "\n".
 std::string StudyReports(const std::vector<SubjectFit>& fits);
 
-// The summary: a header line, then one CSV row per subject.
+// The summary: a header line, then one CSV row per subject: the fit, the derived quantities, and the
+// least-squares statistics (WRSS, s, R², AIC, SC, and the SE and CV% of each estimated parameter).
 std::string StudySummary(const std::vector<SubjectFit>& fits, ModelKind model);
 
 }  // namespace kinora

@@ -14,6 +14,7 @@
 #include <charconv>
 #include <map>
 
+#include "core/fit_statistics.h"
 #include "panel/main_panel.h"
 #include "core/point_table_text.h"
 #include "panel/program.h"
@@ -83,7 +84,9 @@ QByteArray WithoutDateLine(const QList<QByteArray>& lines) { return lines.mid(1)
 // the quoted subject names, which are taken apart by hand).
 std::map<std::string, std::map<std::string, std::string>> SummaryRows(const QByteArray& summary)
 {
-    const QList<QByteArray> lines = summary.trimmed().split('\n');
+    QList<QByteArray> lines = summary.trimmed().split('\n');
+    for (QByteArray& line : lines)
+        line = line.trimmed();  // the lines end with CR LF
     const QList<QByteArray> names = lines.front().split(',');
     std::map<std::string, std::map<std::string, std::string>> rows;
     for (const QByteArray& line : lines.mid(1)) {
@@ -203,6 +206,29 @@ TEST_P(StudyTest, EverySubjectAsAFreshPanelFitsItForAnyNumberOfJobs)
         EXPECT_EQ(Read(row.at("beta")), params.ParamBeta);
         EXPECT_EQ(Read(row.at("k")), params.ParamK);
         EXPECT_EQ(row.at("error_x100"), panel.Edit(21)->text().toStdString());
+
+        // The least-squares statistics of the panel's fit, with the weights its search read.
+        const FitStatistics stats =
+            ComputeFitStatistics(static_cast<ModelKind>(run.model), panel.State().experiment, params);
+        const auto expectCell = [&row](const std::string& column, const std::optional<double>& figure) {
+            if (figure)
+                EXPECT_EQ(Read(row.at(column)), *figure) << column;
+            else
+                EXPECT_EQ(row.at(column), "") << column;
+        };
+        expectCell("wrss", stats.wrss);
+        expectCell("s", stats.residualStandardError);
+        expectCell("r_squared", stats.rSquared);
+        expectCell("aic", stats.aic);
+        expectCell("sc", stats.schwarzCriterion);
+        const char* const names[] = {"A", "alpha", "B", "beta", "k"};
+        ASSERT_EQ(stats.estimates.size(), ModelParameters(static_cast<ModelKind>(run.model)).size());
+        for (const ParameterEstimate& estimate : stats.estimates) {
+            const std::string name = names[static_cast<std::size_t>(estimate.parameter)];
+            expectCell("se_" + name, estimate.standardError);
+            expectCell("cv_percent_" + name, estimate.cvPercent);
+        }
+        EXPECT_TRUE(stats.wrss.has_value());
     }
 }
 
