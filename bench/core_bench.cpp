@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/bench_main.h"
 #include "tests/fuzz/fuzz_search_case.h"
 
 #include "core/first_approximation.h"
@@ -254,13 +255,4 @@ private:
 }  // namespace
 }  // namespace kinora
 
-int main(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    kinora::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return kinora::bench::RunWithReporter<kinora::RatioReporter>(argc, argv); }

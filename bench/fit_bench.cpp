@@ -20,6 +20,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/bench_main.h"
 #include "core/point_table_text.h"
 #include "report/study.h"
 
@@ -142,13 +143,4 @@ private:
 }  // namespace
 }  // namespace kinora
 
-int main(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    kinora::SpeedUpReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return kinora::bench::RunWithReporter<kinora::SpeedUpReporter>(argc, argv); }
