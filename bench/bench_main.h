@@ -3,7 +3,27 @@
 
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 namespace kinora::bench {
+
+// The console table as usual; each run that stands for a benchmark's figure (the median when the
+// benchmarks are repeated, otherwise the one run) goes to Take for the summary printed at the end.
+class SummingReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (!run.error_occurred && (run.run_type == Run::RT_Iteration || median))
+                Take(run);
+        }
+    }
+
+protected:
+    virtual void Take(const Run& run) = 0;
+};
 
 template <typename Reporter>
 int RunWithReporter(int argc, char** argv)

@@ -193,32 +193,25 @@ double Seconds(double value, benchmark::TimeUnit unit)
 // The console table as usual, and the seconds of one bare evaluation and of one search trial under
 // each scoring kept by label, for the ratios printed at the end (run with --benchmark_repetitions for
 // medians).
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public bench::SummingReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
+    void Take(const Run& run) override
     {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            // With repetitions the median stands for the run; otherwise the one run does.
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.error_occurred || (run.run_type != Run::RT_Iteration && !median))
-                continue;
-            const std::string& name = run.run_name.function_name;
-            const std::string& args = run.run_name.args;  // the scoring comes last
-            const double perIteration = Seconds(run.GetAdjustedCPUTime(), run.time_unit);
-            const auto trials = run.counters.find("trials");
-            const double count = trials != run.counters.end() ? trials->second.value : 0;
-            const bool incremental = !args.empty() && args.back() == '0' + Incremental;
-            if (name == "BM_WeightedError") {
-                bare_[run.report_label] = perIteration;
-            } else if (name == "BM_Search" && count > 0) {
-                Trials& t = trial_[run.report_label];
-                t.count = count;
-                (incremental ? t.incremental : t.whole) = perIteration / count;
-            } else if (name == "BM_LongestSearch" && count > 0) {
-                longestTrials_ = count;
-                (incremental ? longestIncremental_ : longestWhole_) = perIteration;
-            }
+        const std::string& name = run.run_name.function_name;
+        const std::string& args = run.run_name.args;  // the scoring comes last
+        const double perIteration = Seconds(run.GetAdjustedCPUTime(), run.time_unit);
+        const auto trials = run.counters.find("trials");
+        const double count = trials != run.counters.end() ? trials->second.value : 0;
+        const bool incremental = !args.empty() && args.back() == '0' + Incremental;
+        if (name == "BM_WeightedError") {
+            bare_[run.report_label] = perIteration;
+        } else if (name == "BM_Search" && count > 0) {
+            Trials& t = trial_[run.report_label];
+            t.count = count;
+            (incremental ? t.incremental : t.whole) = perIteration / count;
+        } else if (name == "BM_LongestSearch" && count > 0) {
+            longestTrials_ = count;
+            (incremental ? longestIncremental_ : longestWhole_) = perIteration;
         }
     }
 

@@ -108,19 +108,13 @@ BENCHMARK(BM_KinoraFitProgram)->Arg(1)->Arg(AllCores())->Unit(benchmark::kMillis
 
 // The console table as usual, and the wall time of each benchmark by its number of jobs for the
 // speed-ups printed at the end.
-class SpeedUpReporter : public benchmark::ConsoleReporter {
+class SpeedUpReporter : public bench::SummingReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
+    void Take(const Run& run) override
     {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.error_occurred || (run.run_type != Run::RT_Iteration && !median))
-                continue;
-            const std::string name = run.run_name.function_name;
-            const int jobs = std::atoi(run.run_name.args.c_str());
-            seconds_[name][jobs] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-        }
+        const std::string name = run.run_name.function_name;
+        const int jobs = std::atoi(run.run_name.args.c_str());
+        seconds_[name][jobs] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
     }
 
     void Finalize() override
