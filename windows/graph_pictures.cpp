@@ -22,55 +22,58 @@ const QString PictureTitle = QStringLiteral("Kinora - график");
 
 [[noreturn]] void ThrowCannotCreate(const QString& path) { throw Fault(FaultKind::CannotCreateFile, path.toStdString()); }
 
-QByteArray PngBytes(const QImage& image, const QString& path)
+// The bytes `write` puts into a buffer; a write that fails is "Cannot create file" with the path.
+template <typename Write>
+QByteArray BufferedBytes(const QString& path, Write&& write)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (image.isNull() || !image.save(&buffer, "PNG"))
+    if (!write(buffer))
         ThrowCannotCreate(path);
     return bytes;
+}
+
+// The graph drawn on a vector device, the same routine as on the window.
+bool DrawOn(QPaintDevice& device, QSize size, const KinoraState& state, const GraphOptions& options)
+{
+    QPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    DrawGraph(painter, size, state, options);
+    return painter.end();
+}
+
+QByteArray PngBytes(const QImage& image, const QString& path)
+{
+    return BufferedBytes(path, [&](QBuffer& buffer) { return !image.isNull() && image.save(&buffer, "PNG"); });
 }
 
 QByteArray SvgBytes(QSize size, const KinoraState& state, const GraphOptions& options, const QString& path)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QSvgGenerator generator;
-    generator.setOutputDevice(&buffer);
-    generator.setSize(size);
-    generator.setViewBox(QRect(QPoint(0, 0), size));
-    generator.setResolution(DrawingDotsPerInch);
-    generator.setTitle(PictureTitle);
-    QPainter painter;
-    if (!painter.begin(&generator))
-        ThrowCannotCreate(path);
-    DrawGraph(painter, size, state, options);
-    if (!painter.end())
-        ThrowCannotCreate(path);
-    return bytes;
+    return BufferedBytes(path, [&](QBuffer& buffer) {
+        QSvgGenerator generator;
+        generator.setOutputDevice(&buffer);
+        generator.setSize(size);
+        generator.setViewBox(QRect(QPoint(0, 0), size));
+        generator.setResolution(DrawingDotsPerInch);
+        generator.setTitle(PictureTitle);
+        return DrawOn(generator, size, state, options);
+    });
 }
 
 QByteArray PdfBytes(QSize size, const KinoraState& state, const GraphOptions& options, const QString& path)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setTitle(PictureTitle);
-    writer.setCreator(QStringLiteral("Kinora"));
-    writer.setResolution(DrawingDotsPerInch);
-    const QSizeF points = QSizeF(size) * 72.0 / DrawingDotsPerInch;
-    writer.setPageLayout(QPageLayout(QPageSize(points, QPageSize::Point, QString(), QPageSize::ExactMatch),
-                                     QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-    QPainter painter;
-    if (!painter.begin(&writer))
-        ThrowCannotCreate(path);
-    DrawGraph(painter, size, state, options);
-    if (!painter.end())
-        ThrowCannotCreate(path);
-    return bytes;
+    return BufferedBytes(path, [&](QBuffer& buffer) {
+        QPdfWriter writer(&buffer);
+        writer.setTitle(PictureTitle);
+        writer.setCreator(QStringLiteral("Kinora"));
+        writer.setResolution(DrawingDotsPerInch);
+        const QSizeF points = QSizeF(size) * 72.0 / DrawingDotsPerInch;
+        writer.setPageLayout(QPageLayout(QPageSize(points, QPageSize::Point, QString(), QPageSize::ExactMatch),
+                                         QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+        return DrawOn(writer, size, state, options);
+    });
 }
 
 }  // namespace
