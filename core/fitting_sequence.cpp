@@ -32,8 +32,7 @@ FirstApproximationResult FittingSteps::FirstApproximation()
     Experiment& experiment = state_.experiment;
     if (ReadPointTable(view_.TableTexts(), decimalSeparator_, experiment) == ReadOutcome::RowsIncomplete) {
         result.outcome = FirstApproximationOutcome::RowsIncomplete;
-        view_.ShowInformation(RowsIncompleteMessage);
-        view_.RowsIncomplete();
+        ReportRowsIncomplete();
     } else if (model_) {
         if ((result.advice = CheckShape(*model_, experiment))) {
             result.outcome = FirstApproximationOutcome::Advice;
@@ -60,8 +59,7 @@ SecondApproximationResult FittingSteps::SecondApproximation()
     experiment.PointCount = CountPointRows(table);
     if (!FirstRowsFilled(table)) {
         result.outcome = SecondApproximationOutcome::RowsIncomplete;
-        view_.ShowInformation(RowsIncompleteMessage);
-        view_.RowsIncomplete();
+        ReportRowsIncomplete();
         return result;
     }
     ReadPointWeights(table, decimalSeparator_, experiment);
@@ -87,12 +85,7 @@ SecondApproximationResult FittingSteps::SecondApproximation()
     }
     OrderPhases(*model_, found.values);
 
-    ParameterSet& params = state_.params;
-    params.ParamA = found.values.ParamA;
-    params.ParamAlpha = found.values.ParamAlpha;
-    params.ParamBeta = found.values.ParamBeta;
-    params.ParamB = found.values.ParamB;
-    params.ParamK = found.values.ParamK;
+    state_.params = found.values;  // the model's parameters; every other one is 0
     for (Parameter p : AllParameters)
         PublishParameter(p);
     result.outcome = SecondApproximationOutcome::Searched;
@@ -103,14 +96,14 @@ void FittingSteps::CriterionChosen()
 {
     for (Parameter p : AllParameters)
         TakeParameter(p);
-    ComputeError();
+    ShowFitError();
 }
 
 void FittingSteps::ParameterChanged(Parameter parameter)
 {
     TakeParameter(parameter);
     view_.ParameterTaken();
-    ComputeError();
+    ShowFitError();
     view_.Redraw();
 }
 
@@ -125,7 +118,15 @@ void FittingSteps::PublishParameter(Parameter parameter)
         ParameterChanged(parameter);
 }
 
-void FittingSteps::ComputeError()
+// Rows 1..4 must be filled for either approximation; without them the fit and its report are locked.
+void FittingSteps::ReportRowsIncomplete()
+{
+    view_.ShowInformation(RowsIncompleteMessage);
+    view_.RowsIncomplete();
+}
+
+// The unweighted error of the fit, x 100, in the error field; the running value shows after every point.
+void FittingSteps::ShowFitError()
 {
     if (!model_)
         return;

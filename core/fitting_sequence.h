@@ -86,7 +86,8 @@ public:
     // The editor shows the parameter, rounded; when its text changes, its change handler runs at once.
     void PublishParameter(Parameter parameter);
     // The unweighted error of the parameter set, shown after every point.
-    void ComputeError();
+    void ShowFitError();
+    void ReportRowsIncomplete();
 
 private:
     FittingView& view_;
