@@ -204,22 +204,25 @@ constexpr std::array<ModelTemplate, ModelKindCount> ModelTemplates = {{
 
 const ModelTemplate& TemplateOf(ModelKind model) { return ModelTemplates[static_cast<std::size_t>(model)]; }
 
+// What stands before each of a model's coefficients on the coefficient line, in the model's order; the
+// blanks differ from model to model and are part of the layout.
+constexpr std::array<std::array<std::string_view, ParameterCount>, ModelKindCount> CoefficientPrefixes = {{
+    {"       A = ", "   a = "},
+    {"       A = ", "   a = ", "    b= "},
+    {"       A = ", "   a = ", "    B = ", "   b= "},
+    {"A = ", "   a = ", "    B = ", "   b= ", "   k= "},
+}};
+
 std::string CoefficientLine(ModelKind model, const ParameterSet& p)
 {
-    const std::string A = Format(p.ParamA, AmountFormat), a = Format(p.ParamAlpha, RateFormat);
-    switch (model) {
-    case ModelKind::OneCompartment:
-        return "       A = " + A + "   a = " + a;
-    case ModelKind::OneCompartmentAbsorption:
-        return "       A = " + A + "   a = " + a + "    b= " + Format(p.ParamBeta, RateFormat);
-    case ModelKind::TwoCompartment:
-        return "       A = " + A + "   a = " + a + "    B = " + Format(p.ParamB, AmountFormat) + "   b= " +
-               Format(p.ParamBeta, RateFormat);
-    case ModelKind::TwoCompartmentAbsorption:
-        break;
+    const auto& prefixes = CoefficientPrefixes[static_cast<std::size_t>(model)];
+    std::string line;
+    std::size_t i = 0;
+    for (Parameter parameter : ModelParameters(model)) {
+        const bool amount = parameter == Parameter::A || parameter == Parameter::B;
+        line += std::string(prefixes[i++]) + Format(p[parameter], amount ? AmountFormat : RateFormat);
     }
-    return "A = " + A + "   a = " + a + "    B = " + Format(p.ParamB, AmountFormat) + "   b= " +
-           Format(p.ParamBeta, RateFormat) + "   k= " + Format(p.ParamK, RateFormat);
+    return line;
 }
 
 std::string MrtFromLabel(std::string_view mrtStartText)
