@@ -25,8 +25,8 @@
 #include "core/model.h"
 #include "core/parameter_display.h"
 #include "core/pk_parameters.h"
-#include "tests/support/sample_experiment.h"
 #include "core/second_approximation.h"
+#include "tests/support/sample_experiment.h"
 
 namespace kinora {
 namespace {

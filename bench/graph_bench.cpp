@@ -4,8 +4,8 @@
 #include <QPainter>
 #include <benchmark/benchmark.h>
 
-#include "windows/graph_window.h"
 #include "tests/support/sample_experiment.h"
+#include "windows/graph_window.h"
 
 namespace {
 

@@ -10,15 +10,15 @@
 #include <QRadioButton>
 #include <benchmark/benchmark.h>
 
-#include "windows/dialogs.h"
-#include "windows/graph_window.h"
-#include "panel/main_panel.h"
 #include "core/model.h"
+#include "core/second_approximation.h"
+#include "panel/main_panel.h"
 #include "panel/program.h"
 #include "panel/radio_group.h"
 #include "panel/search_events.h"
-#include "core/second_approximation.h"
 #include "panel/spin_edit.h"
+#include "windows/dialogs.h"
+#include "windows/graph_window.h"
 
 namespace kinora {
 namespace {

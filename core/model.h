@@ -1,6 +1,7 @@
 #pragma once
 // The four model curves and the three goodness-of-fit criteria.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -12,18 +13,15 @@ namespace kinora {
 // The exponential of one rate at time t, formed as exp((-rate) * t).
 inline Real Decay(double rate, double t) { return Exp(-Real(rate) * t); }
 
-// How many of the rates alpha, beta and k, in that order, a model's curve depends on.
+// The rates of the curves, in the order the models take them up: a model's curve depends on the first
+// CurveRateCount of them, the rates among its coefficients.
+inline constexpr std::array<Parameter, 3> CurveRates = {Parameter::Alpha, Parameter::Beta, Parameter::K};
 constexpr int CurveRateCount(ModelKind kind)
 {
-    switch (kind) {
-    case ModelKind::OneCompartment: return 1;
-    case ModelKind::OneCompartmentAbsorption: return 2;
-    case ModelKind::TwoCompartment: return 2;
-    case ModelKind::TwoCompartmentAbsorption: return 3;
-    }
-    return 0;
+    return static_cast<int>(std::ranges::count_if(ModelParameters(kind), [](Parameter p) {
+        return std::ranges::find(CurveRates, p) != CurveRates.end();
+    }));
 }
-inline constexpr std::array<Parameter, 3> CurveRates = {Parameter::Alpha, Parameter::Beta, Parameter::K};
 
 // C(t) of one model from the exponentials of its rates at t (those it does not use are ignored),
 // combined in the model's own order. `Number` is the checked Real, or a type with the same operations.

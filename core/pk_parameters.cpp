@@ -1,4 +1,3 @@
-#include "core/number_text.h"
 #include "core/pk_parameters.h"
 
 #include <array>
@@ -7,6 +6,7 @@
 
 #include "core/checked.h"
 #include "core/model.h"
+#include "core/number_text.h"
 
 namespace kinora {
 

@@ -1,9 +1,9 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "windows/dialogs.h"
 #include "panel/main_panel.h"
 #include "panel/program.h"
+#include "windows/dialogs.h"
 
 int main(int argc, char* argv[])
 {

@@ -4,13 +4,13 @@
 
 #include <QCoreApplication>
 
+#include "panel/main_panel.h"
+#include "report/report_window.h"
 #include "windows/about_box.h"
 #include "windows/graph_window.h"
 #include "windows/instructions_window.h"
-#include "panel/main_panel.h"
 #include "windows/program_icon.h"
 #include "windows/progress_window.h"
-#include "report/report_window.h"
 
 namespace kinora {
 

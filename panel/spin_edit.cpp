@@ -1,4 +1,3 @@
-#include "core/parameter_display.h"
 #include "panel/spin_edit.h"
 
 #include <QKeyEvent>
@@ -6,8 +5,9 @@
 #include <QProxyStyle>
 #include <algorithm>
 
-#include "windows/dialogs.h"
 #include "core/experiment.h"
+#include "core/parameter_display.h"
+#include "windows/dialogs.h"
 
 namespace kinora {
 

@@ -1,4 +1,3 @@
-#include "core/number_text.h"
 #include "report/report.h"
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 
 #include "core/fault.h"
 #include "core/model.h"
+#include "core/number_text.h"
 #include "core/pk_parameters.h"
 
 namespace kinora {

@@ -16,9 +16,9 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 
-#include "windows/dialogs.h"
 #include "core/fault.h"
 #include "report/report_file.h"
+#include "windows/dialogs.h"
 #include "windows/window_fonts.h"
 
 namespace kinora {

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <array>
 
-#include "windows/window_fonts.h"
 #include "windows/model_captions.h"
+#include "windows/window_fonts.h"
 
 namespace kinora {
 

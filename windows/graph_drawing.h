@@ -13,6 +13,9 @@ class QPainter;
 
 namespace kinora {
 
+// The graph's caption, which its pictures carry as their title too.
+inline const QString GraphCaption = QStringLiteral("Kinora - график");
+
 // The graph's text: the designed 8 points at 96 dots per inch.
 inline constexpr int GraphFontPixels = 11;
 

@@ -18,8 +18,6 @@ namespace {
 // Drawings are laid out at the screen's 96 dots per inch, so one pixel of the window is one unit.
 constexpr int DrawingDotsPerInch = 96;
 
-const QString PictureTitle = QStringLiteral("Kinora - график");
-
 [[noreturn]] void ThrowCannotCreate(const QString& path) { throw Fault(FaultKind::CannotCreateFile, path.toStdString()); }
 
 // The bytes `write` puts into a buffer; a write that fails is "Cannot create file" with the path.
@@ -57,7 +55,7 @@ QByteArray SvgBytes(QSize size, const KinoraState& state, const GraphOptions& op
         generator.setSize(size);
         generator.setViewBox(QRect(QPoint(0, 0), size));
         generator.setResolution(DrawingDotsPerInch);
-        generator.setTitle(PictureTitle);
+        generator.setTitle(GraphCaption);
         return DrawOn(generator, size, state, options);
     });
 }
@@ -66,7 +64,7 @@ QByteArray PdfBytes(QSize size, const KinoraState& state, const GraphOptions& op
 {
     return BufferedBytes(path, [&](QBuffer& buffer) {
         QPdfWriter writer(&buffer);
-        writer.setTitle(PictureTitle);
+        writer.setTitle(GraphCaption);
         writer.setCreator(QStringLiteral("Kinora"));
         writer.setResolution(DrawingDotsPerInch);
         const QSizeF points = QSizeF(size) * 72.0 / DrawingDotsPerInch;

@@ -12,8 +12,8 @@
 #include <QSettings>
 #include <QVBoxLayout>
 
-#include "windows/dialogs.h"
 #include "core/fit_statistics.h"
+#include "windows/dialogs.h"
 #include "windows/fit_statistics_window.h"
 #include "windows/graph_pictures.h"
 #include "windows/window_fonts.h"
@@ -62,7 +62,7 @@ TForm2::TForm2(const KinoraState& state, Dialogs& dialogs, QWidget* parent)
       copyPictureAction_(contextMenu_->addAction(QStringLiteral("Копировать рисунок"))),
       statisticsAction_(contextMenu_->addAction(QStringLiteral("Статистика подгонки...")))
 {
-    setWindowTitle(QStringLiteral("Kinora - график"));
+    setWindowTitle(GraphCaption);
     setFont(SansSerifFont(GraphFontPixels));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

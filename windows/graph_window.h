@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "core/experiment.h"
-#include "windows/graph_drawing.h"
 #include "core/point_table.h"
+#include "windows/graph_drawing.h"
 
 class QAction;
 class QMenu;

@@ -10,10 +10,10 @@
 #include <string>
 #include <utility>
 
-#include "tests/support/case_names.h"
 #include "core/experiment.h"
 #include "core/fault.h"
 #include "core/point_table.h"
+#include "tests/support/case_names.h"
 #include "tests/support/sample_experiment.h"
 
 namespace kinora::test {

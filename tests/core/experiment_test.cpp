@@ -9,11 +9,11 @@
 #include <string>
 
 #include "core/checked.h"
-#include "tests/core/core_test_support.h"
 #include "core/experiment.h"
 #include "core/number_text.h"
 #include "core/parameter_display.h"
 #include "core/point_table.h"
+#include "tests/core/core_test_support.h"
 
 namespace kinora {
 namespace {

@@ -7,9 +7,9 @@
 #include <cmath>
 #include <vector>
 
-#include "tests/core/core_test_support.h"
 #include "core/first_approximation.h"
 #include "core/parameter_display.h"
+#include "tests/core/core_test_support.h"
 
 namespace kinora {
 namespace {

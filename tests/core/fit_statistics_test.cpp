@@ -9,10 +9,10 @@
 #include <limits>
 #include <vector>
 
-#include "tests/core/core_test_support.h"
 #include "core/fit_statistics.h"
 #include "core/point_table.h"
 #include "core/second_approximation.h"
+#include "tests/core/core_test_support.h"
 
 namespace kinora {
 namespace {

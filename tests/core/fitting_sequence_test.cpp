@@ -2,8 +2,8 @@
 // chain that publishing runs.
 #include <gtest/gtest.h>
 
-#include "tests/core/core_test_support.h"
 #include "core/fitting_sequence.h"
+#include "tests/core/core_test_support.h"
 
 namespace kinora::test {
 namespace {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/core/core_test_support.h"
 #include "core/incremental_error.h"
 #include "core/model.h"
+#include "tests/core/core_test_support.h"
 
 namespace kinora {
 namespace {

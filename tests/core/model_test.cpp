@@ -6,8 +6,8 @@
 #include <cmath>
 #include <vector>
 
-#include "tests/core/core_test_support.h"
 #include "core/model.h"
+#include "tests/core/core_test_support.h"
 
 namespace kinora {
 namespace {

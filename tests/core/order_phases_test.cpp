@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <random>
 
-#include "tests/core/core_test_support.h"
 #include "core/first_approximation.h"
 #include "core/model.h"
 #include "core/parameter_display.h"
 #include "core/second_approximation.h"
+#include "tests/core/core_test_support.h"
 
 namespace kinora {
 namespace {

@@ -7,9 +7,9 @@
 #include <cmath>
 #include <vector>
 
-#include "tests/core/core_test_support.h"
 #include "core/model.h"
 #include "core/pk_parameters.h"
+#include "tests/core/core_test_support.h"
 
 namespace kinora {
 namespace {

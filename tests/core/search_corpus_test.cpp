@@ -23,11 +23,11 @@
 #include <vector>
 
 #include "../fuzz/fuzz_search_case.h"
-#include "core/parameter_display.h"
-#include "tests/core/core_test_support.h"
 #include "core/first_approximation.h"
 #include "core/model.h"
+#include "core/parameter_display.h"
 #include "core/second_approximation.h"
+#include "tests/core/core_test_support.h"
 
 namespace kinora {
 namespace {

@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tests/core/core_test_support.h"
 #include "core/first_approximation.h"
 #include "core/model.h"
 #include "core/parameter_display.h"
 #include "core/second_approximation.h"
+#include "tests/core/core_test_support.h"
 
 namespace kinora {
 namespace {

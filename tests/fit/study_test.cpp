@@ -15,8 +15,8 @@
 #include <map>
 
 #include "core/fit_statistics.h"
-#include "panel/main_panel.h"
 #include "core/point_table_text.h"
+#include "panel/main_panel.h"
 #include "panel/program.h"
 #include "panel/radio_group.h"
 #include "report/report_window.h"

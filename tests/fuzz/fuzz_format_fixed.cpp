@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/fuzz/fuzz_input.h"
 #include "report/report.h"
+#include "tests/fuzz/fuzz_input.h"
 
 namespace {
 

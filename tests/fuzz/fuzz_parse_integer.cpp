@@ -4,9 +4,9 @@
 
 #include "core/experiment.h"
 #include "core/fault.h"
-#include "tests/fuzz/fuzz_input.h"
 #include "core/number_text.h"
 #include "core/pk_parameters.h"
+#include "tests/fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "core/fault.h"
-#include "tests/fuzz/fuzz_input.h"
 #include "core/pk_parameters.h"
+#include "tests/fuzz/fuzz_input.h"
 
 namespace {
 

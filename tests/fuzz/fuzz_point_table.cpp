@@ -7,9 +7,9 @@
 
 #include "core/experiment.h"
 #include "core/fault.h"
-#include "tests/fuzz/fuzz_input.h"
 #include "core/number_text.h"
 #include "core/point_table_text.h"
+#include "tests/fuzz/fuzz_input.h"
 
 namespace {
 

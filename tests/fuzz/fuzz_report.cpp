@@ -6,8 +6,8 @@
 #include <string>
 
 #include "core/fault.h"
-#include "tests/fuzz/fuzz_input.h"
 #include "report/report.h"
+#include "tests/fuzz/fuzz_input.h"
 
 namespace {
 

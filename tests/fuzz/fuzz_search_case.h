@@ -3,8 +3,8 @@
 // weights 0..10, and start values as the spin editors can hold them. The core tests read the seed inputs
 // the same way.
 
-#include "tests/fuzz/fuzz_input.h"
 #include "core/second_approximation.h"
+#include "tests/fuzz/fuzz_input.h"
 
 namespace kinora::fuzz {
 

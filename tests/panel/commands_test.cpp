@@ -3,9 +3,9 @@
 #include <QSignalSpy>
 #include <QTimer>
 
+#include "report/report_window.h"
 #include "tests/panel/panel_fixture.h"
 #include "windows/progress_window.h"
-#include "report/report_window.h"
 
 #include <QPlainTextEdit>
 

@@ -4,10 +4,10 @@
 #include <QSignalSpy>
 #include <functional>
 
+#include "core/point_table.h"
+#include "tests/panel/panel_fixture.h"
 #include "windows/graph_window.h"
 #include "windows/instructions_window.h"
-#include "tests/panel/panel_fixture.h"
-#include "core/point_table.h"
 
 namespace kinora::test {
 namespace {

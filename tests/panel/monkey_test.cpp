@@ -27,14 +27,14 @@
 #include <iostream>
 #include <random>
 
-#include "windows/about_box.h"
 #include "core/first_approximation.h"
+#include "core/point_table.h"
+#include "report/report_window.h"
+#include "tests/panel/panel_fixture.h"
+#include "windows/about_box.h"
 #include "windows/graph_window.h"
 #include "windows/instructions_window.h"
-#include "tests/panel/panel_fixture.h"
-#include "core/point_table.h"
 #include "windows/progress_window.h"
-#include "report/report_window.h"
 
 namespace kinora::test {
 namespace {

@@ -11,9 +11,9 @@
 #include "panel/main_panel.h"
 #include "panel/program.h"
 #include "panel/radio_group.h"
+#include "panel/spin_edit.h"
 #include "tests/support/sample_experiment.h"
 #include "tests/support/scripted_dialogs.h"
-#include "panel/spin_edit.h"
 
 namespace kinora::test {
 

@@ -6,8 +6,8 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
-#include "tests/panel/panel_fixture.h"
 #include "panel/radio_group.h"
+#include "tests/panel/panel_fixture.h"
 
 namespace kinora::test {
 namespace {

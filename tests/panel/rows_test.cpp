@@ -1,7 +1,7 @@
 // Row insertion and deletion: "Ins" and "Del" arm, a double click on a time field of rows 1 to 9
 // carries the operation out on the texts alone.
-#include "tests/panel/panel_fixture.h"
 #include "core/point_table.h"
+#include "tests/panel/panel_fixture.h"
 
 namespace kinora::test {
 namespace {

@@ -7,11 +7,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "report/report_window.h"
+#include "tests/panel/panel_fixture.h"
 #include "tests/support/case_names.h"
 #include "windows/graph_window.h"
-#include "tests/panel/panel_fixture.h"
 #include "windows/progress_window.h"
-#include "report/report_window.h"
 
 namespace kinora::test {
 namespace {

@@ -9,13 +9,13 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-#include "windows/about_box.h"
-#include "windows/graph_window.h"
 #include "panel/main_panel.h"
 #include "panel/program.h"
 #include "panel/radio_group.h"
 #include "tests/panel/panel_fixture.h"
 #include "tests/support/scripted_dialogs.h"
+#include "windows/about_box.h"
+#include "windows/graph_window.h"
 
 namespace kinora::test {
 namespace {

@@ -19,8 +19,8 @@
 #include <unistd.h>
 
 #include "report/report_window.h"
-#include "tests/support/scripted_dialogs.h"
 #include "tests/report/write_forbidden_folder.h"
+#include "tests/support/scripted_dialogs.h"
 
 namespace kinora {
 namespace {

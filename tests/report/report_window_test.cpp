@@ -22,8 +22,8 @@
 
 #include "core/fault.h"
 #include "report/report_window.h"
-#include "tests/support/scripted_dialogs.h"
 #include "tests/report/write_forbidden_folder.h"
+#include "tests/support/scripted_dialogs.h"
 
 namespace kinora {
 namespace {

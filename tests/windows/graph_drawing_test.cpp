@@ -7,8 +7,8 @@
 #include <limits>
 #include <vector>
 
-#include "windows/graph_window.h"
 #include "tests/support/sample_experiment.h"
+#include "windows/graph_window.h"
 
 namespace kinora {
 namespace {

@@ -17,11 +17,11 @@
 
 #include "../report/write_forbidden_folder.h"
 #include "core/fit_statistics.h"
+#include "core/point_table.h"
+#include "tests/support/scripted_dialogs.h"
 #include "windows/fit_statistics_window.h"
 #include "windows/graph_pictures.h"
 #include "windows/graph_window.h"
-#include "core/point_table.h"
-#include "tests/support/scripted_dialogs.h"
 
 namespace kinora {
 namespace {

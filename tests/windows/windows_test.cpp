@@ -12,11 +12,11 @@
 #include <QtTest/qtestspontaneevent.h>
 #include <gtest/gtest.h>
 
+#include "tests/support/scripted_dialogs.h"
 #include "windows/about_box.h"
 #include "windows/graph_window.h"
 #include "windows/instructions_window.h"
 #include "windows/progress_window.h"
-#include "tests/support/scripted_dialogs.h"
 
 namespace kinora {
 namespace {
