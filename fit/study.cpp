@@ -1,4 +1,4 @@
-#include "report/study.h"
+#include "fit/study.h"
 
 #include <algorithm>
 #include <array>

@@ -20,8 +20,8 @@
 #include "core/fault.h"
 #include "core/number_text.h"
 #include "core/pk_parameters.h"
+#include "fit/study.h"
 #include "report/report_file.h"
-#include "report/study.h"
 
 namespace {
 
