@@ -5,7 +5,7 @@
 #include <QStringEncoder>
 
 #include "core/fault.h"
-#include "windows/file_replace.h"
+#include "files/whole_file.h"
 
 namespace kinora {
 

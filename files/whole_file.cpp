@@ -1,4 +1,4 @@
-#include "windows/file_replace.h"
+#include "files/whole_file.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
