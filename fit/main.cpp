@@ -4,15 +4,10 @@
 
 #include <QDateTime>
 #include <QString>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -20,6 +15,7 @@
 #include "core/fault.h"
 #include "core/number_text.h"
 #include "core/pk_parameters.h"
+#include "files/whole_file.h"
 #include "fit/study.h"
 #include "report/report_file.h"
 
@@ -156,18 +152,6 @@ Arguments ParseArguments(int argc, char** argv)
     return args;
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad())
-        return std::nullopt;
-    return content.str();
-}
-
 // A progress line on a terminal, once the fit has taken a second.
 class Progress {
 public:
@@ -206,12 +190,12 @@ int Run(int argc, char** argv)
     }
 
     const std::string& path = *args.dataPath;
-    const std::optional<std::string> content = ReadWholeFile(path);
-    if (!content) {
-        std::cerr << "kinora-fit: cannot read " << path << ": " << std::strerror(errno) << "\n";
+    const WholeFileReading content = TryReadWholeFile(QString::fromStdString(path));
+    if (const auto* unreadable = std::get_if<UnreadableFile>(&content)) {
+        std::cerr << "kinora-fit: cannot read " << path << ": " << unreadable->reason << "\n";
         return ExitBadUsage;
     }
-    StudyReading reading = ReadStudyFile(*content, '.');
+    StudyReading reading = ReadStudyFile(std::get<QByteArray>(content).toStdString(), '.');
     if (const auto* error = std::get_if<TableError>(&reading)) {
         std::cerr << "kinora-fit: " << path << ":" << error->line << ":" << error->column << ": " << error->message
                   << "\n";

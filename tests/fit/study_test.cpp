@@ -1,5 +1,7 @@
 // kinora-fit on a small study of its own: each subject's report and numbers are exactly what a freshly
 // started panel gives for that subject, whatever the number of jobs; and the command line's errors.
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -331,11 +333,25 @@ TEST(KinoraFitTest, BadUsageAndBadFilesExitTwoSayingWhy)
         EXPECT_EQ(fit.err.toStdString().substr(0, expected.size()), expected) << c.name;
         EXPECT_TRUE(fit.out.isEmpty()) << c.name;
     }
-    const FitRun missing = RunFit(fit01 + QStringList{dir.filePath(QStringLiteral("none.csv"))});
-    EXPECT_EQ(missing.exitCode, 2);
-    EXPECT_EQ(missing.err.toStdString(),
-              "kinora-fit: cannot read " + dir.filePath(QStringLiteral("none.csv")).toStdString() +
-                  ": No such file or directory\n");
+}
+
+TEST(KinoraFitTest, ADataFileThatCannotBeReadExitsTwoSayingWhyWithoutWaitingOnIt)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("fifo.csv"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const std::pair<QString, std::string> cases[] = {
+        {dir.filePath(QStringLiteral("none.csv")), "No such file or directory"},
+        {dir.path(), "Is a directory"},
+        {fifo, "Is a device, a pipe or a socket"},
+        {QStringLiteral("/dev/zero"), "Is a device, a pipe or a socket"},
+    };
+    for (const auto& [path, reason] : cases) {
+        const FitRun fit = RunFit({QStringLiteral("--model"), QStringLiteral("0"), QStringLiteral("--criterion"),
+                                   QStringLiteral("1"), path});
+        EXPECT_EQ(fit.exitCode, 2) << path.toStdString();
+        EXPECT_EQ(fit.err.toStdString(), "kinora-fit: cannot read " + path.toStdString() + ": " + reason + "\n");
+    }
 }
 
 TEST(KinoraFitTest, HelpExplainsEveryOptionWithAnExample)
