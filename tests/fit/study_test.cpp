@@ -34,10 +34,11 @@ struct FitRun {
     QByteArray out, err;
 };
 
-FitRun RunFit(const QStringList& arguments)
+FitRun RunFit(const QStringList& arguments, const QByteArray& input = {})
 {
     QProcess process;
     process.start(QStringLiteral(KINORA_FIT_PROGRAM), arguments);
+    process.write(input);
     process.closeWriteChannel();
     EXPECT_TRUE(process.waitForFinished(120000)) << arguments.join(' ').toStdString();
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
@@ -304,9 +305,9 @@ TEST(KinoraFitTest, BadUsageAndBadFilesExitTwoSayingWhy)
          good, "kinora-fit: --model wants a whole number from 0 to 3, not '4'\n"},
         {"no criterion value", {QStringLiteral("--model"), QStringLiteral("0"), QStringLiteral("DATA"),
                                 QStringLiteral("--criterion")},
-         good, "kinora-fit: --criterion needs a value\n"},
+         good, "kinora-fit: Missing value after '--criterion'.\n"},
         {"an unknown option", fit01 + QStringList{QStringLiteral("--fast"), QStringLiteral("DATA")}, good,
-         "kinora-fit: unknown option --fast\n"},
+         "kinora-fit: Unknown option 'fast'.\n"},
         {"no jobs", fit01 + QStringList{QStringLiteral("--jobs"), QStringLiteral("0"), QStringLiteral("DATA")}, good,
          "kinora-fit: --jobs wants a whole number from 1 to 65536, not '0'\n"},
         {"a fractional dose", fit01 + QStringList{QStringLiteral("--dose"), QStringLiteral("1.5"), QStringLiteral("DATA")},
@@ -315,6 +316,8 @@ TEST(KinoraFitTest, BadUsageAndBadFilesExitTwoSayingWhy)
                                                                 QStringLiteral("DATA")},
          good, "kinora-fit: --mrt wants a whole number from 0 to 65535, not '70000'\n"},
         {"no data file", fit01, good, "kinora-fit: the data file is missing\n"},
+        {"two data files", fit01 + QStringList{QStringLiteral("DATA"), QStringLiteral("-")}, good,
+         "kinora-fit: one data file only: DATA and -\n"},
         {"a bad cell", fit01 + QStringList{QStringLiteral("DATA")}, "subject,time,conc\nS,15,2\nS,30,x\n",
          "kinora-fit: DATA:3:3: 'x' — не число\n"},
         {"a file without a header", fit01 + QStringList{QStringLiteral("DATA")}, "S,15,2\n",
@@ -354,12 +357,36 @@ TEST(KinoraFitTest, ADataFileThatCannotBeReadExitsTwoSayingWhyWithoutWaitingOnIt
     }
 }
 
-TEST(KinoraFitTest, HelpExplainsEveryOptionWithAnExample)
+TEST(KinoraFitTest, HelpExplainsEveryOptionWithAnExampleAndVersionNamesTheRelease)
 {
-    const FitRun help = RunFit({QStringLiteral("--help")});
-    EXPECT_EQ(help.exitCode, 0);
-    for (const char* option : {"--model", "--criterion", "--dose", "--mrt", "--jobs", "--report", "--summary", "Example:"})
-        EXPECT_TRUE(help.out.contains(option)) << option;
+    for (const QString& word : {QStringLiteral("--help"), QStringLiteral("-h")}) {
+        const FitRun help = RunFit({QStringLiteral("--model"), QStringLiteral("9"), word});
+        EXPECT_EQ(help.exitCode, 0);
+        for (const char* option : {"--model", "--criterion", "--dose", "--mrt", "--jobs", "--report", "--summary",
+                                   "--version", "Example:"})
+            EXPECT_TRUE(help.out.contains(option)) << option;
+    }
+    const FitRun version = RunFit({QStringLiteral("--version")});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out.toStdString(), "kinora-fit " KINORA_VERSION "\n");
+}
+
+TEST(KinoraFitTest, TheDataFileNamedAsADashIsStandardInput)
+{
+    QFile study(StudyPath);
+    ASSERT_TRUE(study.open(QIODevice::ReadOnly));
+    const QByteArray bytes = study.readAll();
+    const QStringList fit12 = {QStringLiteral("--model"), QStringLiteral("1"), QStringLiteral("--criterion"),
+                               QStringLiteral("2"), QStringLiteral("--jobs"), QStringLiteral("2")};
+    const FitRun fromFile = RunFit(fit12 + QStringList{StudyPath});
+    const FitRun fromInput = RunFit(fit12 + QStringList{QStringLiteral("-")}, bytes);
+    EXPECT_EQ(fromInput.exitCode, fromFile.exitCode) << fromInput.err.toStdString();
+    EXPECT_EQ(fromInput.out, fromFile.out);
+    EXPECT_TRUE(fromInput.out.contains("\nrise,ok,"));
+
+    const FitRun bad = RunFit(fit12 + QStringList{QStringLiteral("-")}, "subject,time,conc\nS,15,2\nS,30,x\n");
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_EQ(bad.err.toStdString(), "kinora-fit: standard input:3:3: 'x' — не число\n");
 }
 
 }  // namespace
