@@ -113,7 +113,9 @@ Arguments ParseArguments(int argc, char** argv)
         words << QString::fromLocal8Bit(argv[i]);
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
-    const auto valued = [](const char* name) { return QCommandLineOption(QLatin1String(name), {}, QStringLiteral("value")); };
+    const auto valued = [](const char* name) {
+        return QCommandLineOption(QLatin1String(name), {}, QStringLiteral("value"));
+    };
     const QCommandLineOption model = valued("model"), criterion = valued("criterion"), dose = valued("dose"),
                              mrt = valued("mrt"), jobs = valued("jobs"), report = valued("report"),
                              summary = valued("summary");

@@ -79,7 +79,9 @@ void Report(SubjectFit& result, const StudyOptions& options)
     }
 }
 
-std::string Number(double value)
+// The shortest text that reads back as the same number, with a point: scripts read the summary's cells
+// exactly as computed.
+std::string RoundTripText(double value)
 {
     std::array<char, 32> text{};
     const auto [end, ec] = std::to_chars(text.data(), text.data() + text.size(), value);
@@ -113,17 +115,22 @@ bool Fitted(const SubjectFit& s) { return s.fit.status == FitStatus::Fitted; }
 
 std::function<std::string(const SubjectFit&)> ParameterCell(Parameter p)
 {
-    return [p](const SubjectFit& s) { return Fitted(s) ? Number(s.fit.state.params[p]) : std::string(); };
+    return [p](const SubjectFit& s) { return Fitted(s) ? RoundTripText(s.fit.state.params[p]) : std::string(); };
 }
 
 // The parameters' column names, by Parameter.
 constexpr std::array<const char*, ParameterCount> ParameterNames = {"A", "alpha", "B", "beta", "k"};
 
-std::string OptionalNumber(const std::optional<double>& value) { return value ? Number(*value) : std::string(); }
+std::string OptionalRoundTripText(const std::optional<double>& value)
+{
+    return value ? RoundTripText(*value) : std::string();
+}
 
 std::function<std::string(const SubjectFit&)> StatisticCell(std::optional<double> FitStatistics::*figure)
 {
-    return [figure](const SubjectFit& s) { return s.statistics ? OptionalNumber(*s.statistics.*figure) : std::string(); };
+    return [figure](const SubjectFit& s) {
+        return s.statistics ? OptionalRoundTripText(*s.statistics.*figure) : std::string();
+    };
 }
 
 // The standard error or the CV% of one estimated parameter.
@@ -133,7 +140,7 @@ std::function<std::string(const SubjectFit&)> EstimateCell(Parameter p, std::opt
         if (s.statistics)
             for (const ParameterEstimate& estimate : s.statistics->estimates)
                 if (estimate.parameter == p)
-                    return OptionalNumber(estimate.*figure);
+                    return OptionalRoundTripText(estimate.*figure);
         return std::string();
     };
 }
@@ -163,7 +170,7 @@ std::vector<SummaryColumn> SummaryColumns(ModelKind model)
     const std::span<const PkQuantity> quantities = PkQuantities(model);
     for (std::size_t q = 0; q < quantities.size(); ++q)
         columns.push_back({QuantityNames[static_cast<std::size_t>(quantities[q])], [q](const SubjectFit& s) {
-                               return q < s.quantities.size() && s.quantities[q] ? Number(*s.quantities[q])
+                               return q < s.quantities.size() && s.quantities[q] ? RoundTripText(*s.quantities[q])
                                                                                  : std::string();
                            }});
     columns.insert(columns.end(), {
