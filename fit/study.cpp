@@ -11,7 +11,6 @@
 #include <thread>
 
 #include "core/fault.h"
-#include "core/number_text.h"
 #include "report/report.h"
 
 namespace kinora {
@@ -20,8 +19,6 @@ namespace {
 
 // The decimal separator kinora-fit writes the points with; any would read the same numbers.
 constexpr char StudySeparator = '.';
-
-constexpr std::string_view PkHeading = "      PHARMAKOKINETIC`S PARAMETERS";
 
 class ReportLines final : public ReportLineSink {
 public:
@@ -32,14 +29,23 @@ private:
     std::vector<std::string>& lines_;
 };
 
+// The derived quantities as the report composes them, each in its place in the model's report order.
 class QuantityValues final : public PkParameterSink {
 public:
-    explicit QuantityValues(std::vector<std::optional<double>>& values) : values_(values) {}
-    void Receive(PkQuantity, double value) override { values_[received_++] = value; }
+    QuantityValues(ModelKind model, std::vector<std::optional<double>>& values)
+        : order_(PkQuantities(model)), values_(values)
+    {
+    }
+    void Receive(PkQuantity quantity, double value) override
+    {
+        const auto at = std::find(order_.begin(), order_.end(), quantity);
+        if (at != order_.end())
+            values_[static_cast<std::size_t>(at - order_.begin())] = value;
+    }
 
 private:
+    std::span<const PkQuantity> order_;
     std::vector<std::optional<double>>& values_;
-    std::size_t received_ = 0;
 };
 
 std::string StatusOf(const ExperimentFit& fit)
@@ -53,29 +59,17 @@ std::string StatusOf(const ExperimentFit& fit)
     return fit.message;
 }
 
-// The report of a complete fit, as "Отчет..." composes it; a fault ends it and becomes the status.
+// The report of a complete fit, as "Отчет..." composes it, and the derived quantities of its lines; a
+// fault ends it and becomes the status.
 void Report(SubjectFit& result, const StudyOptions& options)
 {
     const ReportInput input{options.model, options.dateLine, options.doseText, options.mrtStartText};
     ReportLines lines(result.reportLines);
+    QuantityValues values(options.model, result.quantities);
     try {
-        ComposeReport(input, result.fit.state, lines);
+        ComposeReport(input, result.fit.state, lines, &values);
     } catch (const Fault& fault) {
         result.status = fault.message();
-    }
-    // The derived quantities once more, from the same function and the same inputs as the report's
-    // lines, so they stop where the report stopped; none when it stopped before them.
-    if (std::find(result.reportLines.begin(), result.reportLines.end(), PkHeading) == result.reportLines.end())
-        return;
-    const Experiment& e = result.fit.state.experiment;
-    const int points = std::min<int>(e.PointCount, MaxPoints);
-    QuantityValues values(result.quantities);
-    try {
-        ComputePkParameters(
-            options.model, result.fit.state.params, points > 0 ? e.PointTime[points - 1] : 0.0,
-            ParseInteger(options.doseText), [&options] { return ParseMrtStartTime(options.mrtStartText); }, values);
-    } catch (const Fault&) {
-        // the report has said so already
     }
 }
 

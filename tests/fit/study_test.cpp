@@ -17,6 +17,7 @@
 #include <map>
 
 #include "core/fit_statistics.h"
+#include "core/pk_parameters.h"
 #include "core/point_table_text.h"
 #include "panel/main_panel.h"
 #include "panel/program.h"
@@ -172,6 +173,11 @@ TEST_P(StudyTest, EverySubjectAsAFreshPanelFitsItForAnyNumberOfJobs)
     ASSERT_TRUE(study.open(QIODevice::ReadOnly));
     const auto subjects = std::get<std::vector<StudySubject>>(ReadStudyFile(study.readAll().toStdString(), '.'));
     const auto rows = SummaryRows(summaries[0]);
+    // The derived quantities' columns stand between the number of trials and the statistics.
+    const QList<QByteArray> header = summaries[0].left(summaries[0].indexOf('\r')).split(',');
+    std::vector<std::string> quantityColumns;
+    for (qsizetype c = header.indexOf("trials") + 1; c < header.indexOf("wrss"); ++c)
+        quantityColumns.push_back(header[c].toStdString());
     for (const StudySubject& subject : subjects) {
         SCOPED_TRACE(subject.id);
         FreshProgram fresh;
@@ -209,6 +215,18 @@ TEST_P(StudyTest, EverySubjectAsAFreshPanelFitsItForAnyNumberOfJobs)
         EXPECT_EQ(Read(row.at("beta")), params.ParamBeta);
         EXPECT_EQ(Read(row.at("k")), params.ParamK);
         EXPECT_EQ(row.at("error_x100"), panel.Edit(21)->text().toStdString());
+
+        // The derived quantities of the panel's fit, unrounded, in the report's order.
+        struct Collected final : PkParameterSink {
+            void Receive(PkQuantity, double value) override { values.push_back(value); }
+            std::vector<double> values;
+        } quantities;
+        const Experiment& e = panel.State().experiment;
+        ComputePkParameters(static_cast<ModelKind>(run.model), params, e.PointTime[e.PointCount - 1], 100000,
+                            [] { return ParseMrtStartTime("480"); }, quantities);
+        ASSERT_EQ(quantityColumns.size(), quantities.values.size());
+        for (std::size_t q = 0; q < quantityColumns.size(); ++q)
+            EXPECT_EQ(Read(row.at(quantityColumns[q])), quantities.values[q]) << quantityColumns[q];
 
         // The least-squares statistics of the panel's fit, with the weights its search read.
         const FitStatistics stats =
