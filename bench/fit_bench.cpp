@@ -22,7 +22,7 @@
 
 #include "bench/bench_main.h"
 #include "core/point_table_text.h"
-#include "report/study.h"
+#include "fit/study.h"
 
 namespace kinora {
 namespace {

@@ -30,6 +30,7 @@
 #include "core/parameter_display.h"
 #include "core/point_table.h"
 #include "core/second_approximation.h"
+#include "files/whole_file.h"
 #include "panel/formula_pictures.h"
 #include "panel/radio_group.h"
 #include "panel/search_events.h"
@@ -569,13 +570,7 @@ void TForm1::OpenExperimentFile(const QString& path)
 {
     if (RefusedDuringSearch())
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Fault(FaultKind::CannotOpenFile, path.toStdString());
-    const QByteArray content = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw Fault(FaultKind::CannotOpenFile, path.toStdString());
-    FillTable(ReadExperimentFile(content.toStdString(), decimalSeparator_));
+    FillTable(ReadExperimentFile(ReadWholeFile(path).toStdString(), decimalSeparator_));
 }
 
 // A table read whole fills rows 1..n and empties the others, and counts as typing into the table; a

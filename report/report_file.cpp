@@ -1,33 +1,12 @@
 #include "report/report_file.h"
 
-#include <QFile>
 #include <QLocale>
 #include <QStringEncoder>
 
 #include "core/fault.h"
-#include "windows/file_replace.h"
+#include "files/whole_file.h"
 
 namespace kinora {
-
-namespace {
-
-[[noreturn]] void ThrowFileFault(FaultKind kind, const QString& path)
-{
-    throw Fault(kind, path.toStdString());
-}
-
-QByteArray ReadFileBytes(const QString& path)
-{
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
-        ThrowFileFault(FaultKind::CannotOpenFile, path);
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        ThrowFileFault(FaultKind::CannotOpenFile, path);
-    return bytes;
-}
-
-}  // namespace
 
 QString ReportDateLine(const QDateTime& now)
 {
@@ -69,11 +48,11 @@ void SaveReportFile(const QString& path, const QString& text) { ReplaceFile(path
 // The combined content is built aside and written whole; the file is never opened for appending.
 void AddToReportFile(const QString& path, const QString& text)
 {
-    // A device cannot take the rewritten file, and it is not read first: that might never end.
+    // A device cannot take the rewritten file: it says so before the reading would refuse it.
     if (IsSpecialFile(path))
-        ThrowFileFault(FaultKind::CannotCreateFile, path);
+        throw Fault(FaultKind::CannotCreateFile, path.toStdString());
     QByteArray combined;
-    for (const QByteArray& line : SplitFileLines(ReadFileBytes(path)))
+    for (const QByteArray& line : SplitFileLines(ReadWholeFile(path)))
         combined += line + "\r\n";
     combined += ReportFileBytes(text);
     ReplaceFile(path, combined);

@@ -9,7 +9,7 @@
 #include <QSvgGenerator>
 
 #include "core/fault.h"
-#include "windows/file_replace.h"
+#include "files/whole_file.h"
 
 namespace kinora {
 

@@ -1,5 +1,7 @@
 // kinora-fit on a small study of its own: each subject's report and numbers are exactly what a freshly
 // started panel gives for that subject, whatever the number of jobs; and the command line's errors.
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -15,6 +17,7 @@
 #include <map>
 
 #include "core/fit_statistics.h"
+#include "core/pk_parameters.h"
 #include "core/point_table_text.h"
 #include "panel/main_panel.h"
 #include "panel/program.h"
@@ -32,10 +35,11 @@ struct FitRun {
     QByteArray out, err;
 };
 
-FitRun RunFit(const QStringList& arguments)
+FitRun RunFit(const QStringList& arguments, const QByteArray& input = {})
 {
     QProcess process;
     process.start(QStringLiteral(KINORA_FIT_PROGRAM), arguments);
+    process.write(input);
     process.closeWriteChannel();
     EXPECT_TRUE(process.waitForFinished(120000)) << arguments.join(' ').toStdString();
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
@@ -169,6 +173,11 @@ TEST_P(StudyTest, EverySubjectAsAFreshPanelFitsItForAnyNumberOfJobs)
     ASSERT_TRUE(study.open(QIODevice::ReadOnly));
     const auto subjects = std::get<std::vector<StudySubject>>(ReadStudyFile(study.readAll().toStdString(), '.'));
     const auto rows = SummaryRows(summaries[0]);
+    // The derived quantities' columns stand between the number of trials and the statistics.
+    const QList<QByteArray> header = summaries[0].left(summaries[0].indexOf('\r')).split(',');
+    std::vector<std::string> quantityColumns;
+    for (qsizetype c = header.indexOf("trials") + 1; c < header.indexOf("wrss"); ++c)
+        quantityColumns.push_back(header[c].toStdString());
     for (const StudySubject& subject : subjects) {
         SCOPED_TRACE(subject.id);
         FreshProgram fresh;
@@ -206,6 +215,18 @@ TEST_P(StudyTest, EverySubjectAsAFreshPanelFitsItForAnyNumberOfJobs)
         EXPECT_EQ(Read(row.at("beta")), params.ParamBeta);
         EXPECT_EQ(Read(row.at("k")), params.ParamK);
         EXPECT_EQ(row.at("error_x100"), panel.Edit(21)->text().toStdString());
+
+        // The derived quantities of the panel's fit, unrounded, in the report's order.
+        struct Collected final : PkParameterSink {
+            void Receive(PkQuantity, double value) override { values.push_back(value); }
+            std::vector<double> values;
+        } quantities;
+        const Experiment& e = panel.State().experiment;
+        ComputePkParameters(static_cast<ModelKind>(run.model), params, e.PointTime[e.PointCount - 1], 100000,
+                            [] { return ParseMrtStartTime("480"); }, quantities);
+        ASSERT_EQ(quantityColumns.size(), quantities.values.size());
+        for (std::size_t q = 0; q < quantityColumns.size(); ++q)
+            EXPECT_EQ(Read(row.at(quantityColumns[q])), quantities.values[q]) << quantityColumns[q];
 
         // The least-squares statistics of the panel's fit, with the weights its search read.
         const FitStatistics stats =
@@ -302,9 +323,9 @@ TEST(KinoraFitTest, BadUsageAndBadFilesExitTwoSayingWhy)
          good, "kinora-fit: --model wants a whole number from 0 to 3, not '4'\n"},
         {"no criterion value", {QStringLiteral("--model"), QStringLiteral("0"), QStringLiteral("DATA"),
                                 QStringLiteral("--criterion")},
-         good, "kinora-fit: --criterion needs a value\n"},
+         good, "kinora-fit: Missing value after '--criterion'.\n"},
         {"an unknown option", fit01 + QStringList{QStringLiteral("--fast"), QStringLiteral("DATA")}, good,
-         "kinora-fit: unknown option --fast\n"},
+         "kinora-fit: Unknown option 'fast'.\n"},
         {"no jobs", fit01 + QStringList{QStringLiteral("--jobs"), QStringLiteral("0"), QStringLiteral("DATA")}, good,
          "kinora-fit: --jobs wants a whole number from 1 to 65536, not '0'\n"},
         {"a fractional dose", fit01 + QStringList{QStringLiteral("--dose"), QStringLiteral("1.5"), QStringLiteral("DATA")},
@@ -313,6 +334,8 @@ TEST(KinoraFitTest, BadUsageAndBadFilesExitTwoSayingWhy)
                                                                 QStringLiteral("DATA")},
          good, "kinora-fit: --mrt wants a whole number from 0 to 65535, not '70000'\n"},
         {"no data file", fit01, good, "kinora-fit: the data file is missing\n"},
+        {"two data files", fit01 + QStringList{QStringLiteral("DATA"), QStringLiteral("-")}, good,
+         "kinora-fit: one data file only: DATA and -\n"},
         {"a bad cell", fit01 + QStringList{QStringLiteral("DATA")}, "subject,time,conc\nS,15,2\nS,30,x\n",
          "kinora-fit: DATA:3:3: 'x' — не число\n"},
         {"a file without a header", fit01 + QStringList{QStringLiteral("DATA")}, "S,15,2\n",
@@ -331,19 +354,57 @@ TEST(KinoraFitTest, BadUsageAndBadFilesExitTwoSayingWhy)
         EXPECT_EQ(fit.err.toStdString().substr(0, expected.size()), expected) << c.name;
         EXPECT_TRUE(fit.out.isEmpty()) << c.name;
     }
-    const FitRun missing = RunFit(fit01 + QStringList{dir.filePath(QStringLiteral("none.csv"))});
-    EXPECT_EQ(missing.exitCode, 2);
-    EXPECT_EQ(missing.err.toStdString(),
-              "kinora-fit: cannot read " + dir.filePath(QStringLiteral("none.csv")).toStdString() +
-                  ": No such file or directory\n");
 }
 
-TEST(KinoraFitTest, HelpExplainsEveryOptionWithAnExample)
+TEST(KinoraFitTest, ADataFileThatCannotBeReadExitsTwoSayingWhyWithoutWaitingOnIt)
 {
-    const FitRun help = RunFit({QStringLiteral("--help")});
-    EXPECT_EQ(help.exitCode, 0);
-    for (const char* option : {"--model", "--criterion", "--dose", "--mrt", "--jobs", "--report", "--summary", "Example:"})
-        EXPECT_TRUE(help.out.contains(option)) << option;
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("fifo.csv"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const std::pair<QString, std::string> cases[] = {
+        {dir.filePath(QStringLiteral("none.csv")), "No such file or directory"},
+        {dir.path(), "Is a directory"},
+        {fifo, "Is a device, a pipe or a socket"},
+        {QStringLiteral("/dev/zero"), "Is a device, a pipe or a socket"},
+    };
+    for (const auto& [path, reason] : cases) {
+        const FitRun fit = RunFit({QStringLiteral("--model"), QStringLiteral("0"), QStringLiteral("--criterion"),
+                                   QStringLiteral("1"), path});
+        EXPECT_EQ(fit.exitCode, 2) << path.toStdString();
+        EXPECT_EQ(fit.err.toStdString(), "kinora-fit: cannot read " + path.toStdString() + ": " + reason + "\n");
+    }
+}
+
+TEST(KinoraFitTest, HelpExplainsEveryOptionWithAnExampleAndVersionNamesTheRelease)
+{
+    for (const QString& word : {QStringLiteral("--help"), QStringLiteral("-h")}) {
+        const FitRun help = RunFit({QStringLiteral("--model"), QStringLiteral("9"), word});
+        EXPECT_EQ(help.exitCode, 0);
+        for (const char* option : {"--model", "--criterion", "--dose", "--mrt", "--jobs", "--report", "--summary",
+                                   "--version", "Example:"})
+            EXPECT_TRUE(help.out.contains(option)) << option;
+    }
+    const FitRun version = RunFit({QStringLiteral("--version")});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out.toStdString(), "kinora-fit " KINORA_VERSION "\n");
+}
+
+TEST(KinoraFitTest, TheDataFileNamedAsADashIsStandardInput)
+{
+    QFile study(StudyPath);
+    ASSERT_TRUE(study.open(QIODevice::ReadOnly));
+    const QByteArray bytes = study.readAll();
+    const QStringList fit12 = {QStringLiteral("--model"), QStringLiteral("1"), QStringLiteral("--criterion"),
+                               QStringLiteral("2"), QStringLiteral("--jobs"), QStringLiteral("2")};
+    const FitRun fromFile = RunFit(fit12 + QStringList{StudyPath});
+    const FitRun fromInput = RunFit(fit12 + QStringList{QStringLiteral("-")}, bytes);
+    EXPECT_EQ(fromInput.exitCode, fromFile.exitCode) << fromInput.err.toStdString();
+    EXPECT_EQ(fromInput.out, fromFile.out);
+    EXPECT_TRUE(fromInput.out.contains("\nrise,ok,"));
+
+    const FitRun bad = RunFit(fit12 + QStringList{QStringLiteral("-")}, "subject,time,conc\nS,15,2\nS,30,x\n");
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_EQ(bad.err.toStdString(), "kinora-fit: standard input:3:3: 'x' — не число\n");
 }
 
 }  // namespace

@@ -1,7 +1,14 @@
-#include "windows/file_replace.h"
+#include "files/whole_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cerrno>
+#include <cstring>
 
 #include "core/fault.h"
 
@@ -24,6 +31,9 @@ bool IsReadOnlyFile(const QFileInfo& info)
     return info.isFile() && (!info.isWritable() || !(info.permissions() & anyWrite));
 }
 
+// The system's words for an error number.
+UnreadableFile Unreadable(int error) { return {std::strerror(error)}; }
+
 }  // namespace
 
 bool IsSpecialFile(const QString& path) { return IsSpecialFile(QFileInfo(path)); }
@@ -44,6 +54,42 @@ void ReplaceFile(const QString& path, const QByteArray& bytes)
     }
     if (!file.commit())
         ThrowCannotCreate(path);
+}
+
+WholeFileReading TryReadWholeFile(const QString& path)
+{
+    if (path.isEmpty())
+        return Unreadable(ENOENT);
+    // Opened without waiting, and what was opened is then looked at: a pipe opened for reading would
+    // wait for a writer, and a check of the name before opening could see another file than the one
+    // opened.
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return Unreadable(errno);
+    QFile file;
+    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        return Unreadable(EIO);
+    }
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0)
+        return Unreadable(errno);
+    if (S_ISDIR(status.st_mode))
+        return Unreadable(EISDIR);
+    if (!S_ISREG(status.st_mode))
+        return UnreadableFile{"Is a device, a pipe or a socket"};
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return Unreadable(EIO);
+    return bytes;
+}
+
+QByteArray ReadWholeFile(const QString& path)
+{
+    WholeFileReading reading = TryReadWholeFile(path);
+    if (std::holds_alternative<UnreadableFile>(reading))
+        throw Fault(FaultKind::CannotOpenFile, path.toStdString());
+    return std::get<QByteArray>(std::move(reading));
 }
 
 }  // namespace kinora

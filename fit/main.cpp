@@ -2,17 +2,17 @@
 // panel fits it, and writes the reports and a summary table.
 #include <unistd.h>
 
+#include <QCommandLineOption>
+#include <QCommandLineParser>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -20,8 +20,9 @@
 #include "core/fault.h"
 #include "core/number_text.h"
 #include "core/pk_parameters.h"
+#include "files/whole_file.h"
+#include "fit/study.h"
 #include "report/report_file.h"
-#include "report/study.h"
 
 namespace {
 
@@ -60,11 +61,12 @@ std::string HelpText()
            "                  and the least-squares statistics: WRSS, s, R², AIC, SC, and the\n"
            "                  standard error and CV% of each estimated parameter\n"
            "  --help          shows this text\n"
+           "  --version       shows the version of kinora-fit\n"
            "\n"
            "DATA.csv holds a study in long format, one point per row, under the header\n"
            "subject,time,conc or subject,time,conc,weight. A subject has 1 to 10 rows, in time order;\n"
            "its rows may be scattered. Times are in minutes, concentrations in mkg/ml, weights whole\n"
-           "numbers (1 when absent).\n"
+           "numbers (1 when absent). DATA.csv given as - is read from standard input.\n"
            "Without --report and --summary the summary goes to standard output. Outputs keep the\n"
            "order in which the subjects first appear, whatever the number of jobs.\n"
            "\n"
@@ -81,10 +83,11 @@ struct Arguments {
     std::string doseText = StudyOptions{}.doseText;
     std::string mrtText = StudyOptions{}.mrtStartText;
     unsigned jobs = AllCores();
-    std::optional<std::string> reportPath;
-    std::optional<std::string> summaryPath;
-    std::optional<std::string> dataPath;
+    std::optional<QString> reportPath;
+    std::optional<QString> summaryPath;
+    QString dataPath;  // "-" for standard input
     bool help = false;
+    bool version = false;
 };
 
 struct UsageError {
@@ -101,71 +104,79 @@ long WholeNumber(const std::string& option, const std::string& text, long low, l
     return *value;
 }
 
+// The toolkit's parser reads the words, so a bad option is told in the same words as by `kinora`; the
+// values are then checked here, since their ranges are the program's.
 Arguments ParseArguments(int argc, char** argv)
 {
+    QStringList words;
+    for (int i = 0; i < argc; ++i)
+        words << QString::fromLocal8Bit(argv[i]);
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
+    const auto valued = [](const char* name) {
+        return QCommandLineOption(QLatin1String(name), {}, QStringLiteral("value"));
+    };
+    const QCommandLineOption model = valued("model"), criterion = valued("criterion"), dose = valued("dose"),
+                             mrt = valued("mrt"), jobs = valued("jobs"), report = valued("report"),
+                             summary = valued("summary");
+    QCommandLineParser parser;
+    parser.addOptions({help, version, model, criterion, dose, mrt, jobs, report, summary});
+    if (!parser.parse(words))
+        throw UsageError{parser.errorText().toStdString()};
+
     Arguments args;
-    for (int i = 1; i < argc; ++i) {
-        std::string option = argv[i];
-        std::optional<std::string> inlineValue;
-        if (option.starts_with("--") && option.find('=') != std::string::npos) {
-            inlineValue = option.substr(option.find('=') + 1);
-            option.resize(option.find('='));
-        }
-        const auto value = [&]() -> std::string {
-            if (inlineValue)
-                return *inlineValue;
-            if (i + 1 >= argc)
-                throw UsageError{option + " needs a value"};
-            return argv[++i];
-        };
-        if (option == "--help" || option == "-h") {
-            args.help = true;
-        } else if (option == "--model") {
-            args.model = static_cast<ModelKind>(WholeNumber(option, value(), 0, ModelKindCount - 1));
-        } else if (option == "--criterion") {
-            args.criterion = static_cast<FitCriterion>(WholeNumber(option, value(), 0, FitCriterionCount - 1));
-        } else if (option == "--dose") {
-            args.doseText = value();
-            if (!TryParseInteger(args.doseText))
-                throw UsageError{"--dose wants a whole number of mkg, not '" + args.doseText + "'"};
-        } else if (option == "--mrt") {
-            args.mrtText = value();
-            WholeNumber(option, args.mrtText, 0, MaxWholeMinutes);
-        } else if (option == "--jobs") {
-            args.jobs = static_cast<unsigned>(WholeNumber(option, value(), 1, 1 << 16));
-        } else if (option == "--report") {
-            args.reportPath = value();
-        } else if (option == "--summary") {
-            args.summaryPath = value();
-        } else if (option.starts_with("-") && option != "-") {
-            throw UsageError{"unknown option " + option};
-        } else if (args.dataPath) {
-            throw UsageError{"one data file only: " + *args.dataPath + " and " + option};
-        } else {
-            args.dataPath = option;
-        }
-    }
-    if (args.help)
+    args.help = parser.isSet(help);
+    args.version = parser.isSet(version);
+    if (args.help || args.version)
         return args;
+    const auto text = [&parser](const QCommandLineOption& option) { return parser.value(option).toStdString(); };
+    if (parser.isSet(model))
+        args.model = static_cast<ModelKind>(WholeNumber("--model", text(model), 0, ModelKindCount - 1));
+    if (parser.isSet(criterion))
+        args.criterion =
+            static_cast<FitCriterion>(WholeNumber("--criterion", text(criterion), 0, FitCriterionCount - 1));
+    if (parser.isSet(dose)) {
+        args.doseText = text(dose);
+        if (!TryParseInteger(args.doseText))
+            throw UsageError{"--dose wants a whole number of mkg, not '" + args.doseText + "'"};
+    }
+    if (parser.isSet(mrt)) {
+        args.mrtText = text(mrt);
+        WholeNumber("--mrt", args.mrtText, 0, MaxWholeMinutes);
+    }
+    if (parser.isSet(jobs))
+        args.jobs = static_cast<unsigned>(WholeNumber("--jobs", text(jobs), 1, 1 << 16));
+    if (parser.isSet(report))
+        args.reportPath = parser.value(report);
+    if (parser.isSet(summary))
+        args.summaryPath = parser.value(summary);
+    const QStringList data = parser.positionalArguments();
+    if (data.size() > 1)
+        throw UsageError{"one data file only: " + data[0].toStdString() + " and " + data[1].toStdString()};
     if (!args.model)
         throw UsageError{"--model is missing"};
     if (!args.criterion)
         throw UsageError{"--criterion is missing"};
-    if (!args.dataPath)
+    if (data.isEmpty())
         throw UsageError{"the data file is missing"};
+    args.dataPath = data[0];
     return args;
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path)
+// Standard input read to its end: a pipe, so read here and not by the files' reading, which refuses one.
+WholeFileReading ReadStandardInput()
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad())
-        return std::nullopt;
-    return content.str();
+    QByteArray bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n == 0)
+            return bytes;
+        if (n > 0)
+            bytes.append(buffer, n);
+        else if (errno != EINTR)
+            return UnreadableFile{std::strerror(errno)};
+    }
 }
 
 // A progress line on a terminal, once the fit has taken a second.
@@ -204,14 +215,19 @@ int Run(int argc, char** argv)
         std::cout << HelpText();
         return ExitFitted;
     }
+    if (args.version) {
+        std::cout << "kinora-fit " KINORA_VERSION "\n";
+        return ExitFitted;
+    }
 
-    const std::string& path = *args.dataPath;
-    const std::optional<std::string> content = ReadWholeFile(path);
-    if (!content) {
-        std::cerr << "kinora-fit: cannot read " << path << ": " << std::strerror(errno) << "\n";
+    const bool standardInput = args.dataPath == QLatin1String("-");
+    const std::string path = standardInput ? "standard input" : args.dataPath.toStdString();
+    const WholeFileReading content = standardInput ? ReadStandardInput() : TryReadWholeFile(args.dataPath);
+    if (const auto* unreadable = std::get_if<UnreadableFile>(&content)) {
+        std::cerr << "kinora-fit: cannot read " << path << ": " << unreadable->reason << "\n";
         return ExitBadUsage;
     }
-    StudyReading reading = ReadStudyFile(*content, '.');
+    StudyReading reading = ReadStudyFile(std::get<QByteArray>(content).toStdString(), '.');
     if (const auto* error = std::get_if<TableError>(&reading)) {
         std::cerr << "kinora-fit: " << path << ":" << error->line << ":" << error->column << ": " << error->message
                   << "\n";
@@ -235,10 +251,10 @@ int Run(int argc, char** argv)
     try {
         // Both files as "Save As..." writes a report: lines ended by CR LF, the file replaced whole.
         if (args.reportPath)
-            SaveReportFile(QString::fromStdString(*args.reportPath), QString::fromStdString(StudyReports(fits)));
+            SaveReportFile(*args.reportPath, QString::fromStdString(StudyReports(fits)));
         const std::string summary = StudySummary(fits, options.model);
         if (args.summaryPath)
-            SaveReportFile(QString::fromStdString(*args.summaryPath), QString::fromStdString(summary));
+            SaveReportFile(*args.summaryPath, QString::fromStdString(summary));
         else if (!args.reportPath)
             std::cout << summary << std::flush;
     } catch (const Fault& fault) {

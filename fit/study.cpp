@@ -1,4 +1,4 @@
-#include "report/study.h"
+#include "fit/study.h"
 
 #include <algorithm>
 #include <array>
@@ -11,7 +11,6 @@
 #include <thread>
 
 #include "core/fault.h"
-#include "core/number_text.h"
 #include "report/report.h"
 
 namespace kinora {
@@ -20,8 +19,6 @@ namespace {
 
 // The decimal separator kinora-fit writes the points with; any would read the same numbers.
 constexpr char StudySeparator = '.';
-
-constexpr std::string_view PkHeading = "      PHARMAKOKINETIC`S PARAMETERS";
 
 class ReportLines final : public ReportLineSink {
 public:
@@ -32,14 +29,23 @@ private:
     std::vector<std::string>& lines_;
 };
 
+// The derived quantities as the report composes them, each in its place in the model's report order.
 class QuantityValues final : public PkParameterSink {
 public:
-    explicit QuantityValues(std::vector<std::optional<double>>& values) : values_(values) {}
-    void Receive(PkQuantity, double value) override { values_[received_++] = value; }
+    QuantityValues(ModelKind model, std::vector<std::optional<double>>& values)
+        : order_(PkQuantities(model)), values_(values)
+    {
+    }
+    void Receive(PkQuantity quantity, double value) override
+    {
+        const auto at = std::find(order_.begin(), order_.end(), quantity);
+        if (at != order_.end())
+            values_[static_cast<std::size_t>(at - order_.begin())] = value;
+    }
 
 private:
+    std::span<const PkQuantity> order_;
     std::vector<std::optional<double>>& values_;
-    std::size_t received_ = 0;
 };
 
 std::string StatusOf(const ExperimentFit& fit)
@@ -53,33 +59,23 @@ std::string StatusOf(const ExperimentFit& fit)
     return fit.message;
 }
 
-// The report of a complete fit, as "Отчет..." composes it; a fault ends it and becomes the status.
+// The report of a complete fit, as "Отчет..." composes it, and the derived quantities of its lines; a
+// fault ends it and becomes the status.
 void Report(SubjectFit& result, const StudyOptions& options)
 {
     const ReportInput input{options.model, options.dateLine, options.doseText, options.mrtStartText};
     ReportLines lines(result.reportLines);
+    QuantityValues values(options.model, result.quantities);
     try {
-        ComposeReport(input, result.fit.state, lines);
+        ComposeReport(input, result.fit.state, lines, &values);
     } catch (const Fault& fault) {
         result.status = fault.message();
     }
-    // The derived quantities once more, from the same function and the same inputs as the report's
-    // lines, so they stop where the report stopped; none when it stopped before them.
-    if (std::find(result.reportLines.begin(), result.reportLines.end(), PkHeading) == result.reportLines.end())
-        return;
-    const Experiment& e = result.fit.state.experiment;
-    const int points = std::min<int>(e.PointCount, MaxPoints);
-    QuantityValues values(result.quantities);
-    try {
-        ComputePkParameters(
-            options.model, result.fit.state.params, points > 0 ? e.PointTime[points - 1] : 0.0,
-            ParseInteger(options.doseText), [&options] { return ParseMrtStartTime(options.mrtStartText); }, values);
-    } catch (const Fault&) {
-        // the report has said so already
-    }
 }
 
-std::string Number(double value)
+// The shortest text that reads back as the same number, with a point: scripts read the summary's cells
+// exactly as computed.
+std::string RoundTripText(double value)
 {
     std::array<char, 32> text{};
     const auto [end, ec] = std::to_chars(text.data(), text.data() + text.size(), value);
@@ -113,17 +109,22 @@ bool Fitted(const SubjectFit& s) { return s.fit.status == FitStatus::Fitted; }
 
 std::function<std::string(const SubjectFit&)> ParameterCell(Parameter p)
 {
-    return [p](const SubjectFit& s) { return Fitted(s) ? Number(s.fit.state.params[p]) : std::string(); };
+    return [p](const SubjectFit& s) { return Fitted(s) ? RoundTripText(s.fit.state.params[p]) : std::string(); };
 }
 
 // The parameters' column names, by Parameter.
 constexpr std::array<const char*, ParameterCount> ParameterNames = {"A", "alpha", "B", "beta", "k"};
 
-std::string OptionalNumber(const std::optional<double>& value) { return value ? Number(*value) : std::string(); }
+std::string OptionalRoundTripText(const std::optional<double>& value)
+{
+    return value ? RoundTripText(*value) : std::string();
+}
 
 std::function<std::string(const SubjectFit&)> StatisticCell(std::optional<double> FitStatistics::*figure)
 {
-    return [figure](const SubjectFit& s) { return s.statistics ? OptionalNumber(*s.statistics.*figure) : std::string(); };
+    return [figure](const SubjectFit& s) {
+        return s.statistics ? OptionalRoundTripText(*s.statistics.*figure) : std::string();
+    };
 }
 
 // The standard error or the CV% of one estimated parameter.
@@ -133,7 +134,7 @@ std::function<std::string(const SubjectFit&)> EstimateCell(Parameter p, std::opt
         if (s.statistics)
             for (const ParameterEstimate& estimate : s.statistics->estimates)
                 if (estimate.parameter == p)
-                    return OptionalNumber(estimate.*figure);
+                    return OptionalRoundTripText(estimate.*figure);
         return std::string();
     };
 }
@@ -163,7 +164,7 @@ std::vector<SummaryColumn> SummaryColumns(ModelKind model)
     const std::span<const PkQuantity> quantities = PkQuantities(model);
     for (std::size_t q = 0; q < quantities.size(); ++q)
         columns.push_back({QuantityNames[static_cast<std::size_t>(quantities[q])], [q](const SubjectFit& s) {
-                               return q < s.quantities.size() && s.quantities[q] ? Number(*s.quantities[q])
+                               return q < s.quantities.size() && s.quantities[q] ? RoundTripText(*s.quantities[q])
                                                                                  : std::string();
                            }});
     columns.insert(columns.end(), {
