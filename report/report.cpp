@@ -233,14 +233,17 @@ std::string MrtFromLabel(std::string_view mrtStartText)
 // Turns each derived quantity into its report line the moment it arrives.
 class ParameterLines final : public PkParameterSink {
 public:
-    ParameterLines(ModelKind model, std::string_view mrtStartText, ReportLineSink& sink)
-        : model_(model), mrtStartText_(mrtStartText), sink_(sink)
+    ParameterLines(ModelKind model, std::string_view mrtStartText, ReportLineSink& sink, PkParameterSink* values)
+        : model_(model), mrtStartText_(mrtStartText), sink_(sink), values_(values)
     {
     }
 
     void Receive(PkQuantity quantity, double value) override
     {
-        sink_.AppendLine(Label(quantity) + Format(value, QuantityFormat(quantity)));
+        std::string line = Label(quantity) + Format(value, QuantityFormat(quantity));
+        if (values_ != nullptr)
+            values_->Receive(quantity, value);
+        sink_.AppendLine(line);
     }
 
 private:
@@ -254,6 +257,7 @@ private:
     ModelKind model_;
     std::string_view mrtStartText_;
     ReportLineSink& sink_;
+    PkParameterSink* values_;  // the optional second consumer of the quantities
 };
 
 constexpr std::string_view ColumnGap = "           ";  // 11 blanks between the columns of the point table
@@ -262,7 +266,8 @@ constexpr std::string_view ColumnGap = "           ";  // 11 blanks between the 
 
 std::string_view EquationLine(ModelKind model) { return TemplateOf(model).equationLine; }
 
-void ComposeReport(const ReportInput& input, const KinoraState& state, ReportLineSink& sink)
+void ComposeReport(const ReportInput& input, const KinoraState& state, ReportLineSink& sink,
+                   PkParameterSink* quantities)
 {
     sink.AppendLine(input.dateLine);
     sink.AppendLine("");
@@ -295,7 +300,7 @@ void ComposeReport(const ReportInput& input, const KinoraState& state, ReportLin
         sink.AppendLine(line);
 
     const double lastPointTime = points > 0 ? experiment.PointTime[points - 1] : 0.0;
-    ParameterLines parameterLines(input.model, input.mrtStartText, sink);
+    ParameterLines parameterLines(input.model, input.mrtStartText, sink, quantities);
     ComputePkParameters(
         input.model, state.params, lastPointTime, dose,
         [&input] { return ParseMrtStartTime(input.mrtStartText); }, parameterLines);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/experiment.h"
+#include "core/pk_parameters.h"
 
 namespace kinora {
 
@@ -35,6 +36,10 @@ std::string_view EquationLine(ModelKind model);
 // Appends the report's lines one by one, from the date line on, each as soon as its value is known.
 // A failure (a dose that is no whole number, a fault in a row's equation value or in the derived
 // quantities, a bad MRT start text) throws and leaves the lines appended before it.
-void ComposeReport(const ReportInput& input, const KinoraState& state, ReportLineSink& sink);
+// When `quantities` is given, each derived quantity goes to it too, by its identity and unrounded,
+// just before its line is appended: it hears exactly the quantities whose lines the report holds, in
+// report order, and none when the report stops before them.
+void ComposeReport(const ReportInput& input, const KinoraState& state, ReportLineSink& sink,
+                   PkParameterSink* quantities = nullptr);
 
 }  // namespace kinora
