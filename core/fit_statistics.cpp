@@ -22,29 +22,7 @@ constexpr int MaxEstimated = ParameterCount;
 // their combination, as R's QR decomposition decides the rank of a gradient.
 constexpr double RankTolerance = 1e-7;
 
-using JacobianRow = std::array<double, MaxEstimated>;
-
-// ∂C/∂θ at time t for the model's parameters in their search order.
-JacobianRow ModelGradient(ModelKind model, double t, const ParameterSet& p)
-{
-    const auto decay = [t](double rate) { return std::exp(-rate * t); };
-    const double ea = decay(p.ParamAlpha);
-    switch (model) {
-    case ModelKind::OneCompartment: return {ea, -p.ParamA * t * ea};
-    case ModelKind::OneCompartmentAbsorption: {
-        const double eb = decay(p.ParamBeta);
-        return {ea - eb, -p.ParamA * t * ea, p.ParamA * t * eb};
-    }
-    case ModelKind::TwoCompartment: {
-        const double eb = decay(p.ParamBeta);
-        return {ea, -p.ParamA * t * ea, eb, -p.ParamB * t * eb};
-    }
-    case ModelKind::TwoCompartmentAbsorption: break;
-    }
-    const double eb = decay(p.ParamBeta);
-    const double ek = decay(p.ParamK);
-    return {ea - ek, -p.ParamA * t * ea, eb - ek, -p.ParamB * t * eb, (p.ParamA + p.ParamB) * t * ek};
-}
+using JacobianRow = CurveGradient;
 
 std::optional<double> Finite(double value)
 {

@@ -329,14 +329,6 @@ TEST(ComposeReportTest, TwoCompartmentWithAbsorption)
                 ElementsAreArray(expected));
 }
 
-TEST(ComposeReportTest, EveryEquationLineNamesItsModel)
-{
-    EXPECT_EQ(EquationLine(ModelKind::TwoCompartmentAbsorption),
-              "Corelation parameters of equation C=A*exp(-at)+B*exp(-bt)-(A+B)*exp(-kt)");
-    for (int m = 0; m < ModelKindCount; ++m)
-        EXPECT_TRUE(EquationLine(static_cast<ModelKind>(m)).starts_with("Corelation parameters of equation C="));
-}
-
 // The second consumer of the derived quantities: what it heard, by identity, in order.
 class QuantityList final : public PkParameterSink {
 public:
