@@ -96,7 +96,8 @@ std::optional<std::array<double, MaxEstimated>> InverseGramDiagonal(std::span<co
 
 std::string Count(int value) { return std::to_string(value); }
 
-std::string Number(double value)
+// A time in a gap's words: printf's shortest general form, six significant digits ("%g").
+std::string GeneralNumber(double value)
 {
     char text[32];
     std::snprintf(text, sizeof text, "%g", value);
@@ -134,7 +135,7 @@ FitStatistics ComputeFitStatistics(ModelKind model, const Experiment& points, co
             computed = ModelValue(model, points.PointTime[i], params);
         } catch (const Fault& fault) {
             stats.residuals.clear();
-            stats.gaps.push_back("The curve cannot be computed at " + Number(points.PointTime[i]) + " min: " + fault.message() + ".");
+            stats.gaps.push_back("The curve cannot be computed at " + GeneralNumber(points.PointTime[i]) + " min: " + fault.message() + ".");
             return stats;
         }
         const double residual = points.PointConc[i] - computed;

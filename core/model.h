@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include "core/checked.h"
 #include "core/experiment.h"
@@ -190,7 +191,37 @@ double WeightedErrorOf(const Experiment& experiment, const ParameterSet& trial)
     return err;
 }
 
+// The score of a kind or criterion that is none.
+template <typename... Arguments>
+double NoScore(Arguments...)
+{
+    return 0.0;
+}
+
+// One function for each model and criterion, `Entry<Kind, Criterion>::function`, chosen once for the
+// many trials of a search, so that every model and criterion has its own loop and the choice is not
+// made point by point. A kind or criterion that is none gets `none`.
+template <template <ModelKind, FitCriterion> typename Entry, typename Function>
+Function ChooseByModelAndCriterion(ModelKind model, FitCriterion criterion, Function none)
+{
+    static constexpr auto table = []<std::size_t... M>(std::index_sequence<M...>) {
+        constexpr auto criteria = []<ModelKind Kind, std::size_t... C>(std::index_sequence<C...>) {
+            return std::array<Function, FitCriterionCount>{Entry<Kind, static_cast<FitCriterion>(C)>::function...};
+        };
+        return std::array<std::array<Function, FitCriterionCount>, ModelKindCount>{
+            criteria.template operator()<static_cast<ModelKind>(M)>(std::make_index_sequence<FitCriterionCount>())...};
+    }(std::make_index_sequence<ModelKindCount>());
+    const auto m = static_cast<std::size_t>(model);
+    const auto c = static_cast<std::size_t>(criterion);
+    return m < table.size() && c < FitCriterionCount ? table[m][c] : none;
+}
+
 using WeightedErrorFunction = double (*)(const Experiment&, const ParameterSet&);
+
+template <ModelKind Kind, FitCriterion Criterion>
+struct WeightedErrorEntry {
+    static constexpr WeightedErrorFunction function = &WeightedErrorOf<Kind, Criterion>;
+};
 
 // The weighted score of one model and criterion, chosen once for the many trials of a search.
 WeightedErrorFunction WeightedErrorFor(ModelKind model, FitCriterion criterion);
