@@ -149,6 +149,22 @@ bool FreshPanel::ShowSpinValue(Parameter parameter, std::int32_t value)
     return changed;
 }
 
+SearchInput SearchAsThePanelStarts(ModelKind model, FitCriterion criterion, const Experiment& points)
+{
+    SearchInput in;
+    in.model = model;
+    in.criterion = criterion;
+    in.points = points;
+    ParameterSet shown = DefaultState().params;
+    if (!CheckShape(model, points))
+        EstimateParameters(model, points, shown);
+    for (Parameter p : SearchedParameters(model))  // published into the editor and taken back from it
+        in.start[p] = PublishedValue(shown[p], p) / DisplayScale(p);
+    const double err = ComputeError(model, criterion, points, in.start, [](std::int64_t) {});
+    in.startError = (Real(static_cast<double>(ShownError(err))) / 100.0).value();
+    return in;
+}
+
 ExperimentFit FitOnFreshPanel(const PointTableText& table, char decimalSeparator, ModelKind model,
                               FitCriterion criterion)
 {

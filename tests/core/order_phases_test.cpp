@@ -6,6 +6,7 @@
 #include <random>
 
 #include "core/first_approximation.h"
+#include "core/fitting_sequence.h"
 #include "core/model.h"
 #include "core/parameter_display.h"
 #include "core/second_approximation.h"
@@ -79,18 +80,10 @@ TEST(OrderPhasesTest, LeavesTheCurveAndEveryErrorBitForBit)
 TEST(OrderPhasesTest, MendsASearchThatEndsWithThePhasesSwapped)
 {
     const ModelKind model = ModelKind::TwoCompartment;
-    SearchInput in;
-    in.model = model;
-    in.criterion = FitCriterion::LeastSquares;
-    in.points = Points({{14, 6.53}, {22, 5.61}, {35, 3.61}, {56, 3.32}, {90, 1.93}, {144, 1.33}, {230, 0.56},
-                        {368, 0.16}, {589, 0.02}, {942, 0.01}});
-    ParameterSet estimate;
-    EstimateParameters(model, in.points, estimate);
-    for (Parameter p : EstimatedParameters(model))
-        in.start[p] = PublishedValue(estimate[p], p) / DisplayScale(p);
-    in.startError = static_cast<double>(ShownError(ComputeError(model, in.criterion, in.points, in.start,
-                                                                [](std::int64_t) {}))) /
-                    100;
+    const SearchInput in = SearchAsThePanelStarts(
+        model, FitCriterion::LeastSquares,
+        Points({{14, 6.53}, {22, 5.61}, {35, 3.61}, {56, 3.32}, {90, 1.93}, {144, 1.33}, {230, 0.56}, {368, 0.16},
+                {589, 0.02}, {942, 0.01}}));
     const SearchResult result = RunSearch(in, nullptr);
     ASSERT_LT(result.values.ParamAlpha, result.values.ParamBeta) << "the case no longer shows the fault";
 
