@@ -237,10 +237,4 @@ FitStatistics ComputeFitStatistics(ModelKind model, const Experiment& points, co
     return stats;
 }
 
-void ReadStatisticsWeights(PointTableText table, char decimalSeparator, Experiment& experiment)
-{
-    FillEmptyWeights(table);
-    ReadPointWeights(table, decimalSeparator, experiment);
-}
-
 }  // namespace kinora

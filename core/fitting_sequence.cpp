@@ -56,8 +56,7 @@ SecondApproximationResult FittingSteps::SecondApproximation()
     view_.FillEmptyWeights();
     const PointTableText table = view_.TableTexts();
     Experiment& experiment = state_.experiment;
-    experiment.PointCount = CountPointRows(table);
-    if (!FirstRowsFilled(table)) {
+    if (CountRows(table, experiment) == ReadOutcome::RowsIncomplete) {
         result.outcome = SecondApproximationOutcome::RowsIncomplete;
         ReportRowsIncomplete();
         return result;
