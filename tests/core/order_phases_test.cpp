@@ -18,6 +18,7 @@ namespace {
 using test::Points;
 
 struct PhaseCase {
+    const char* name;
     ModelKind model;
     ParameterSet before;
     ParameterSet after;
@@ -35,14 +36,14 @@ TEST_P(OrderPhasesTest, ExchangesThePairsOnlyForTwoVolumesWithAlphaBelowBeta)
 INSTANTIATE_TEST_SUITE_P(
     Models, OrderPhasesTest,
     ::testing::Values(
-        PhaseCase{ModelKind::TwoCompartment, {1, 0.01, 2, 0.1, 0}, {2, 0.1, 1, 0.01, 0}},
-        PhaseCase{ModelKind::TwoCompartmentAbsorption, {1, 0.01, 2, 0.1, 3}, {2, 0.1, 1, 0.01, 3}},
-        PhaseCase{ModelKind::TwoCompartment, {2, 0.1, 1, 0.01, 0}, {2, 0.1, 1, 0.01, 0}},
-        PhaseCase{ModelKind::TwoCompartmentAbsorption, {1, 0.05, 2, 0.05, 3}, {1, 0.05, 2, 0.05, 3}},
+        PhaseCase{"TwoCompartmentSlowPhaseFirst", ModelKind::TwoCompartment, {1, 0.01, 2, 0.1, 0}, {2, 0.1, 1, 0.01, 0}},
+        PhaseCase{"TwoCompartmentAbsorptionSlowPhaseFirst", ModelKind::TwoCompartmentAbsorption, {1, 0.01, 2, 0.1, 3}, {2, 0.1, 1, 0.01, 3}},
+        PhaseCase{"TwoCompartmentInOrder", ModelKind::TwoCompartment, {2, 0.1, 1, 0.01, 0}, {2, 0.1, 1, 0.01, 0}},
+        PhaseCase{"TwoCompartmentAbsorptionEqualRates", ModelKind::TwoCompartmentAbsorption, {1, 0.05, 2, 0.05, 3}, {1, 0.05, 2, 0.05, 3}},
         // Without a second volume beta is the absorption rate, not a phase.
-        PhaseCase{ModelKind::OneCompartmentAbsorption, {1, 0.01, 0, 0.1, 0}, {1, 0.01, 0, 0.1, 0}},
-        PhaseCase{ModelKind::OneCompartment, {1, 0.01, 2, 0.1, 0}, {1, 0.01, 2, 0.1, 0}}),
-    [](const ::testing::TestParamInfo<PhaseCase>& info) { return "Case" + std::to_string(info.index); });
+        PhaseCase{"OneCompartmentAbsorptionUntouched", ModelKind::OneCompartmentAbsorption, {1, 0.01, 0, 0.1, 0}, {1, 0.01, 0, 0.1, 0}},
+        PhaseCase{"OneCompartmentUntouched", ModelKind::OneCompartment, {1, 0.01, 2, 0.1, 0}, {1, 0.01, 2, 0.1, 0}}),
+    [](const ::testing::TestParamInfo<PhaseCase>& info) { return std::string(info.param.name); });
 
 std::uint64_t Bits(double x) { return std::bit_cast<std::uint64_t>(x); }
 
