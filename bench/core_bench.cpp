@@ -22,6 +22,7 @@
 #include "tests/fuzz/fuzz_search_case.h"
 
 #include "core/first_approximation.h"
+#include "core/fitting_sequence.h"
 #include "core/model.h"
 #include "core/parameter_display.h"
 #include "core/pk_parameters.h"
@@ -57,23 +58,9 @@ Experiment BenchExperiment(int which)
     return which == 0 ? test::SamplePoints() : Table(tenTimes, tenConcs);
 }
 
-// The search as the panel starts it: from the first approximation's published values where the model
-// accepts the points' shape, otherwise from the start-up parameters typed into the editors; E0 from the
-// shown error of those values.
 SearchInput PanelSearch(int experiment, ModelKind model, FitCriterion criterion)
 {
-    SearchInput in;
-    in.model = model;
-    in.criterion = criterion;
-    in.points = BenchExperiment(experiment);
-    ParameterSet start = DefaultState().params;
-    if (!CheckShape(model, in.points))
-        EstimateParameters(model, in.points, start);
-    for (Parameter p : SearchedParameters(model))
-        in.start[p] = PublishedValue(start[p], p) / DisplayScale(p);
-    const double shown = ComputeError(model, criterion, in.points, in.start, [](std::int64_t) {});
-    in.startError = static_cast<double>(ShownError(shown)) / 100;
-    return in;
+    return SearchAsThePanelStarts(model, criterion, BenchExperiment(experiment));
 }
 
 // Arguments: experiment, model, criterion (and for the searches the scoring).

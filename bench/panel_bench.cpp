@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <benchmark/benchmark.h>
 
+#include "core/fitting_sequence.h"
 #include "core/model.h"
 #include "core/second_approximation.h"
 #include "panel/main_panel.h"
@@ -46,16 +47,11 @@ FittedProgram& Fitted() { return *fittedProgram; }
 // The heaviest search of the sample: model 1 under least squares from the first approximation.
 SearchInput SampleSearch()
 {
-    const KinoraState& state = Fitted().panel.State();
-    SearchInput input;
-    input.model = ModelKind::OneCompartmentAbsorption;
-    input.criterion = FitCriterion::LeastSquares;
-    input.points = state.experiment;
-    for (int i = 0; i < input.points.PointCount; ++i)
-        input.points.PointWeight[static_cast<std::size_t>(i)] = 1;
-    input.start = state.params;
-    const double err = ComputeError(input.model, input.criterion, input.points, input.start, [](std::int64_t) {});
-    input.startError = static_cast<double>(ShownError(err)) / 100.0;
+    Experiment points = Fitted().panel.State().experiment;
+    for (int i = 0; i < points.PointCount; ++i)
+        points.PointWeight[static_cast<std::size_t>(i)] = 1;
+    const SearchInput input =
+        SearchAsThePanelStarts(ModelKind::OneCompartmentAbsorption, FitCriterion::LeastSquares, points);
     return input;
 }
 

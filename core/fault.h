@@ -48,7 +48,4 @@ private:
 // The words of a fault, with `subject` put in place of %s where the kind names one.
 std::string FaultMessage(FaultKind kind, std::string_view subject = {});
 
-// The failure of the derived-quantity computation; one of the five computation kinds above.
-using PkComputationError = Fault;
-
 }  // namespace kinora

@@ -22,29 +22,7 @@ constexpr int MaxEstimated = ParameterCount;
 // their combination, as R's QR decomposition decides the rank of a gradient.
 constexpr double RankTolerance = 1e-7;
 
-using JacobianRow = std::array<double, MaxEstimated>;
-
-// ∂C/∂θ at time t for the model's parameters in their search order.
-JacobianRow ModelGradient(ModelKind model, double t, const ParameterSet& p)
-{
-    const auto decay = [t](double rate) { return std::exp(-rate * t); };
-    const double ea = decay(p.ParamAlpha);
-    switch (model) {
-    case ModelKind::OneCompartment: return {ea, -p.ParamA * t * ea};
-    case ModelKind::OneCompartmentAbsorption: {
-        const double eb = decay(p.ParamBeta);
-        return {ea - eb, -p.ParamA * t * ea, p.ParamA * t * eb};
-    }
-    case ModelKind::TwoCompartment: {
-        const double eb = decay(p.ParamBeta);
-        return {ea, -p.ParamA * t * ea, eb, -p.ParamB * t * eb};
-    }
-    case ModelKind::TwoCompartmentAbsorption: break;
-    }
-    const double eb = decay(p.ParamBeta);
-    const double ek = decay(p.ParamK);
-    return {ea - ek, -p.ParamA * t * ea, eb - ek, -p.ParamB * t * eb, (p.ParamA + p.ParamB) * t * ek};
-}
+using JacobianRow = CurveGradient;
 
 std::optional<double> Finite(double value)
 {
@@ -118,7 +96,8 @@ std::optional<std::array<double, MaxEstimated>> InverseGramDiagonal(std::span<co
 
 std::string Count(int value) { return std::to_string(value); }
 
-std::string Number(double value)
+// A time in a gap's words: printf's shortest general form, six significant digits ("%g").
+std::string GeneralNumber(double value)
 {
     char text[32];
     std::snprintf(text, sizeof text, "%g", value);
@@ -156,7 +135,7 @@ FitStatistics ComputeFitStatistics(ModelKind model, const Experiment& points, co
             computed = ModelValue(model, points.PointTime[i], params);
         } catch (const Fault& fault) {
             stats.residuals.clear();
-            stats.gaps.push_back("The curve cannot be computed at " + Number(points.PointTime[i]) + " min: " + fault.message() + ".");
+            stats.gaps.push_back("The curve cannot be computed at " + GeneralNumber(points.PointTime[i]) + " min: " + fault.message() + ".");
             return stats;
         }
         const double residual = points.PointConc[i] - computed;
@@ -256,12 +235,6 @@ FitStatistics ComputeFitStatistics(ModelKind model, const Experiment& points, co
     if (zeroEstimate)
         stats.gaps.push_back("CV% needs an estimate other than 0.");
     return stats;
-}
-
-void ReadStatisticsWeights(PointTableText table, char decimalSeparator, Experiment& experiment)
-{
-    FillEmptyWeights(table);
-    ReadPointWeights(table, decimalSeparator, experiment);
 }
 
 }  // namespace kinora

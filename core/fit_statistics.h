@@ -46,8 +46,4 @@ struct FitStatistics {
 // The statistics of `params` under `model` over points 1..PointCount with their weights.
 FitStatistics ComputeFitStatistics(ModelKind model, const Experiment& points, const ParameterSet& params);
 
-// The weights of points 1..PointCount as the second approximation reads them, without touching the
-// table: an empty text counts as 1, and a text that is not a number throws its conversion fault.
-void ReadStatisticsWeights(PointTableText table, char decimalSeparator, Experiment& experiment);
-
 }  // namespace kinora

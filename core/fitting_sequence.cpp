@@ -56,8 +56,7 @@ SecondApproximationResult FittingSteps::SecondApproximation()
     view_.FillEmptyWeights();
     const PointTableText table = view_.TableTexts();
     Experiment& experiment = state_.experiment;
-    experiment.PointCount = CountPointRows(table);
-    if (!FirstRowsFilled(table)) {
+    if (CountRows(table, experiment) == ReadOutcome::RowsIncomplete) {
         result.outcome = SecondApproximationOutcome::RowsIncomplete;
         ReportRowsIncomplete();
         return result;
@@ -147,6 +146,22 @@ bool FreshPanel::ShowSpinValue(Parameter parameter, std::int32_t value)
     const bool changed = shown != value;
     shown = value;
     return changed;
+}
+
+SearchInput SearchAsThePanelStarts(ModelKind model, FitCriterion criterion, const Experiment& points)
+{
+    SearchInput in;
+    in.model = model;
+    in.criterion = criterion;
+    in.points = points;
+    ParameterSet shown = DefaultState().params;
+    if (!CheckShape(model, points))
+        EstimateParameters(model, points, shown);
+    for (Parameter p : SearchedParameters(model))  // published into the editor and taken back from it
+        in.start[p] = PublishedValue(shown[p], p) / DisplayScale(p);
+    const double err = ComputeError(model, criterion, points, in.start, [](std::int64_t) {});
+    in.startError = (Real(static_cast<double>(ShownError(err))) / 100.0).value();
+    return in;
 }
 
 ExperimentFit FitOnFreshPanel(const PointTableText& table, char decimalSeparator, ModelKind model,

@@ -136,6 +136,12 @@ struct ExperimentFit {
     std::uint64_t trials = 0;
 };
 
+// The search "2-е приближение" starts on a freshly started panel after "1-е приближение" on `points`,
+// their weights as read: from the values the spin editors show (the first approximation's where the
+// model accepts the points' shape, the start-up values where it advises the other kind of model), each
+// as its editor rounds it, and E0 from the error field, the shown unweighted error of those values.
+SearchInput SearchAsThePanelStarts(ModelKind model, FitCriterion criterion, const Experiment& points);
+
 // What a user gets on a freshly started panel holding `table`: the model chosen, "1-е приближение",
 // then the criterion chosen (which runs its handler only when it is not the one selected at start-up)
 // and "2-е приближение". The decimal separator is the one `table`'s numbers are written with.

@@ -74,7 +74,7 @@ using PointArithmetic = std::conditional_t<Criterion == FitCriterion::Chebyshev,
 // The score over the points, with the exponentials of the rates in `Forming` (bit r for rate r) formed
 // and kept at their points, and those of the other rates taken from where they were kept.
 template <ModelKind Kind, FitCriterion Criterion, unsigned Forming>
-double ScorePoints(const Experiment& e, const ParameterSet& trial, const std::array<double*, 3>& kept)
+double ScorePoints(const Experiment& e, const ParameterSet& trial, const std::array<double*, CurveRates.size()>& kept)
 {
     using Number = PointArithmetic<Criterion>;
     constexpr int rates = CurveRateCount(Kind);
@@ -114,8 +114,8 @@ double IncrementalError::ScoreOf(IncrementalError& self, const ParameterSet& tri
     // One loop for every set of rates to form: mostly none, or the one rate the trial changed.
     static constexpr auto scores =
         PointScores<Kind, Criterion>(std::make_integer_sequence<unsigned, 1u << rates>());
-    std::array<Decays*, 3> decays{};
-    std::array<double*, 3> kept{};
+    std::array<Decays*, CurveRates.size()> decays{};
+    std::array<double*, CurveRates.size()> kept{};
     unsigned forming = 0;
     for (int r = 0; r < rates; ++r) {
         decays[r] = &self.Find(r, trial[CurveRates[r]]);
@@ -131,30 +131,11 @@ double IncrementalError::ScoreOf(IncrementalError& self, const ParameterSet& tri
     return err;
 }
 
-namespace {
-
-double NoScore(IncrementalError&, const ParameterSet&) { return 0.0; }
-
-}  // namespace
-
 // Every model and criterion has its own loop, as the whole evaluation has.
 IncrementalError::Score IncrementalError::ScoreFor(ModelKind model, FitCriterion criterion)
 {
-    using M = ModelKind;
-    using C = FitCriterion;
-    static constexpr std::array<std::array<Score, FitCriterionCount>, ModelKindCount> scores = {{
-        {&ScoreOf<M::OneCompartment, C::RelativeError>, &ScoreOf<M::OneCompartment, C::LeastSquares>,
-         &ScoreOf<M::OneCompartment, C::Chebyshev>},
-        {&ScoreOf<M::OneCompartmentAbsorption, C::RelativeError>, &ScoreOf<M::OneCompartmentAbsorption, C::LeastSquares>,
-         &ScoreOf<M::OneCompartmentAbsorption, C::Chebyshev>},
-        {&ScoreOf<M::TwoCompartment, C::RelativeError>, &ScoreOf<M::TwoCompartment, C::LeastSquares>,
-         &ScoreOf<M::TwoCompartment, C::Chebyshev>},
-        {&ScoreOf<M::TwoCompartmentAbsorption, C::RelativeError>, &ScoreOf<M::TwoCompartmentAbsorption, C::LeastSquares>,
-         &ScoreOf<M::TwoCompartmentAbsorption, C::Chebyshev>},
-    }};
-    const auto m = static_cast<std::size_t>(model);
-    const auto c = static_cast<std::size_t>(criterion);
-    return m < scores.size() && c < FitCriterionCount ? scores[m][c] : &NoScore;
+    return ChooseByModelAndCriterion<ScoreEntry, Score>(model, criterion,
+                                                        &NoScore<IncrementalError&, const ParameterSet&>);
 }
 
 }  // namespace kinora

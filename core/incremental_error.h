@@ -43,6 +43,10 @@ private:
     using Score = double (*)(IncrementalError&, const ParameterSet&);
     template <ModelKind Kind, FitCriterion Criterion>
     static double ScoreOf(IncrementalError& self, const ParameterSet& trial);
+    template <ModelKind Kind, FitCriterion Criterion>
+    struct ScoreEntry {
+        static constexpr Score function = &ScoreOf<Kind, Criterion>;
+    };
     static Score ScoreFor(ModelKind model, FitCriterion criterion);
 
     // The kept exponentials of rate `r` at `rate`, or the least recently used slot to form them in,

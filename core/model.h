@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include "core/checked.h"
 #include "core/experiment.h"
@@ -13,29 +15,72 @@ namespace kinora {
 // The exponential of one rate at time t, formed as exp((-rate) * t).
 inline Real Decay(double rate, double t) { return Exp(-Real(rate) * t); }
 
-// The rates of the curves, in the order the models take them up: a model's curve depends on the first
-// CurveRateCount of them, the rates among its coefficients.
-inline constexpr std::array<Parameter, 3> CurveRates = {Parameter::Alpha, Parameter::Beta, Parameter::K};
-constexpr int CurveRateCount(ModelKind kind)
-{
-    return static_cast<int>(std::ranges::count_if(ModelParameters(kind), [](Parameter p) {
-        return std::ranges::find(CurveRates, p) != CurveRates.end();
-    }));
-}
+// The gradient of a curve, ∂C/∂θ for the model's coefficients in their order; the rest is 0.
+using CurveGradient = std::array<double, ParameterCount>;
 
-// C(t) of one model from the exponentials of its rates at t (those it does not use are ignored),
-// combined in the model's own order. `Number` is the checked Real, or a type with the same operations.
+// Each model's curve and its gradient, side by side. The curve is formed from the exponentials of the
+// model's rates at t (those it does not use are ignored), combined in the model's own order, in the
+// arithmetic of `Number`: the checked Real, or a type with the same operations. The gradient takes the
+// same exponentials as plain numbers and the time.
+template <ModelKind Kind>
+struct ModelCurve;
+
+template <>
+struct ModelCurve<ModelKind::OneCompartment> {  // C = A e^(-αt)
+    template <typename Number>
+    static double From(Number alpha, Number, Number, const ParameterSet& p)
+    {
+        return (alpha * p.ParamA).value();
+    }
+    static CurveGradient Gradient(double ea, double, double, double t, const ParameterSet& p)
+    {
+        return {ea, -p.ParamA * t * ea};
+    }
+};
+
+template <>
+struct ModelCurve<ModelKind::OneCompartmentAbsorption> {  // C = A (e^(-αt) - e^(-βt))
+    template <typename Number>
+    static double From(Number alpha, Number beta, Number, const ParameterSet& p)
+    {
+        return ((alpha - beta) * p.ParamA).value();
+    }
+    static CurveGradient Gradient(double ea, double eb, double, double t, const ParameterSet& p)
+    {
+        return {ea - eb, -p.ParamA * t * ea, p.ParamA * t * eb};
+    }
+};
+
+template <>
+struct ModelCurve<ModelKind::TwoCompartment> {  // C = A e^(-αt) + B e^(-βt)
+    template <typename Number>
+    static double From(Number alpha, Number beta, Number, const ParameterSet& p)
+    {
+        return (alpha * p.ParamA + beta * p.ParamB).value();
+    }
+    static CurveGradient Gradient(double ea, double eb, double, double t, const ParameterSet& p)
+    {
+        return {ea, -p.ParamA * t * ea, eb, -p.ParamB * t * eb};
+    }
+};
+
+template <>
+struct ModelCurve<ModelKind::TwoCompartmentAbsorption> {  // C = A e^(-αt) + B e^(-βt) - (A + B) e^(-kt)
+    template <typename Number>
+    static double From(Number alpha, Number beta, Number k, const ParameterSet& p)
+    {
+        return ((alpha * p.ParamA + beta * p.ParamB) - k * (Number(p.ParamA) + p.ParamB)).value();
+    }
+    static CurveGradient Gradient(double ea, double eb, double ek, double t, const ParameterSet& p)
+    {
+        return {ea - ek, -p.ParamA * t * ea, eb - ek, -p.ParamB * t * eb, (p.ParamA + p.ParamB) * t * ek};
+    }
+};
+
 template <ModelKind Kind, typename Number = Real>
 inline double CurveFrom(Number alpha, Number beta, Number k, const ParameterSet& p)
 {
-    if constexpr (Kind == ModelKind::OneCompartment)
-        return (alpha * p.ParamA).value();
-    else if constexpr (Kind == ModelKind::OneCompartmentAbsorption)
-        return ((alpha - beta) * p.ParamA).value();
-    else if constexpr (Kind == ModelKind::TwoCompartment)
-        return (alpha * p.ParamA + beta * p.ParamB).value();
-    else
-        return ((alpha * p.ParamA + beta * p.ParamB) - k * (Number(p.ParamA) + p.ParamB)).value();
+    return ModelCurve<Kind>::template From<Number>(alpha, beta, k, p);
 }
 
 // C(t) of one model. Only the exponentials of the model's own rates are formed.
@@ -49,15 +94,43 @@ inline double Curve(double t, const ParameterSet& p)
     return CurveFrom<Kind>(alpha, beta, k, p);
 }
 
+// ∂C/∂θ of one model at t, its exponentials formed unchecked: a figure beyond range is left infinite
+// for the caller to find.
+template <ModelKind Kind>
+inline CurveGradient GradientOf(double t, const ParameterSet& p)
+{
+    constexpr int rates = CurveRateCount(Kind);
+    const auto decay = [t](double rate) { return std::exp(-rate * t); };
+    return ModelCurve<Kind>::Gradient(decay(p.ParamAlpha), rates > 1 ? decay(p.ParamBeta) : 0.0,
+                                      rates > 2 ? decay(p.ParamK) : 0.0, t, p);
+}
+
+// A model's curve and gradient, by model kind.
+struct CurveFunctions {
+    double (*value)(double t, const ParameterSet& p);
+    CurveGradient (*gradient)(double t, const ParameterSet& p);
+};
+template <ModelKind Kind>
+inline constexpr CurveFunctions CurveFunctionsOf = {&Curve<Kind>, &GradientOf<Kind>};
+inline constexpr std::array<CurveFunctions, ModelKindCount> ModelCurves = {
+    CurveFunctionsOf<ModelKind::OneCompartment>,
+    CurveFunctionsOf<ModelKind::OneCompartmentAbsorption>,
+    CurveFunctionsOf<ModelKind::TwoCompartment>,
+    CurveFunctionsOf<ModelKind::TwoCompartmentAbsorption>,
+};
+
+// C(t) of one model; 0 for a kind that is none.
 inline double ModelValue(ModelKind kind, double t, const ParameterSet& p)
 {
-    switch (kind) {
-    case ModelKind::OneCompartment: return Curve<ModelKind::OneCompartment>(t, p);
-    case ModelKind::OneCompartmentAbsorption: return Curve<ModelKind::OneCompartmentAbsorption>(t, p);
-    case ModelKind::TwoCompartment: return Curve<ModelKind::TwoCompartment>(t, p);
-    case ModelKind::TwoCompartmentAbsorption: return Curve<ModelKind::TwoCompartmentAbsorption>(t, p);
-    }
-    return 0.0;
+    const auto m = static_cast<std::size_t>(kind);
+    return m < ModelCurves.size() ? ModelCurves[m].value(t, p) : 0.0;
+}
+
+// ∂C/∂θ of one model at t for its coefficients in their order.
+inline CurveGradient ModelGradient(ModelKind kind, double t, const ParameterSet& p)
+{
+    const auto m = static_cast<std::size_t>(kind);
+    return m < ModelCurves.size() ? ModelCurves[m].gradient(t, p) : CurveGradient{};
 }
 
 // One point's contribution to the running score `err` under one criterion, its term multiplied by
@@ -118,7 +191,37 @@ double WeightedErrorOf(const Experiment& experiment, const ParameterSet& trial)
     return err;
 }
 
+// The score of a kind or criterion that is none.
+template <typename... Arguments>
+double NoScore(Arguments...)
+{
+    return 0.0;
+}
+
+// One function for each model and criterion, `Entry<Kind, Criterion>::function`, chosen once for the
+// many trials of a search, so that every model and criterion has its own loop and the choice is not
+// made point by point. A kind or criterion that is none gets `none`.
+template <template <ModelKind, FitCriterion> typename Entry, typename Function>
+Function ChooseByModelAndCriterion(ModelKind model, FitCriterion criterion, Function none)
+{
+    static constexpr auto table = []<std::size_t... M>(std::index_sequence<M...>) {
+        constexpr auto criteria = []<ModelKind Kind, std::size_t... C>(std::index_sequence<C...>) {
+            return std::array<Function, FitCriterionCount>{Entry<Kind, static_cast<FitCriterion>(C)>::function...};
+        };
+        return std::array<std::array<Function, FitCriterionCount>, ModelKindCount>{
+            criteria.template operator()<static_cast<ModelKind>(M)>(std::make_index_sequence<FitCriterionCount>())...};
+    }(std::make_index_sequence<ModelKindCount>());
+    const auto m = static_cast<std::size_t>(model);
+    const auto c = static_cast<std::size_t>(criterion);
+    return m < table.size() && c < FitCriterionCount ? table[m][c] : none;
+}
+
 using WeightedErrorFunction = double (*)(const Experiment&, const ParameterSet&);
+
+template <ModelKind Kind, FitCriterion Criterion>
+struct WeightedErrorEntry {
+    static constexpr WeightedErrorFunction function = &WeightedErrorOf<Kind, Criterion>;
+};
 
 // The weighted score of one model and criterion, chosen once for the many trials of a search.
 WeightedErrorFunction WeightedErrorFor(ModelKind model, FitCriterion criterion);

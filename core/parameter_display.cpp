@@ -7,8 +7,6 @@
 
 namespace kinora {
 
-double DisplayScale(Parameter p) { return ParameterDisplays[static_cast<int>(p)].DisplayScale; }
-
 double TakenValue(std::string_view spinText, Parameter p)
 {
     const std::int32_t value = TryParseInteger(spinText).value_or(SpinMinimum);

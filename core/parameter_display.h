@@ -10,20 +10,21 @@
 
 namespace kinora {
 
-// The panel's fixed-point display of the parameters.
+// The panel's spin editors, one per parameter.
 struct ParameterDisplay {
     Parameter parameter;
     int spinEditor;  // 1..5
-    double DisplayScale;
 };
 inline constexpr std::array<ParameterDisplay, ParameterCount> ParameterDisplays = {{
-    {Parameter::A, 1, 1000.0},
-    {Parameter::Alpha, 2, 1000000.0},
-    {Parameter::B, 3, 1000.0},
-    {Parameter::Beta, 4, 1000000.0},
-    {Parameter::K, 5, 1000000.0},
+    {Parameter::A, 1},
+    {Parameter::Alpha, 2},
+    {Parameter::B, 3},
+    {Parameter::Beta, 4},
+    {Parameter::K, 5},
 }};
-double DisplayScale(Parameter p);
+
+// The shown number of a parameter is its value times this: a thousand for an amplitude, a million for a rate.
+constexpr double DisplayScale(Parameter p) { return IsRate(p) ? 1000000.0 : 1000.0; }
 
 inline constexpr std::int32_t SpinMinimum = 0;
 inline constexpr std::int32_t SpinMaximum = 100000000;

@@ -14,21 +14,6 @@ namespace {
 
 using Q = PkQuantity;
 
-constexpr std::array OneCompartmentQuantities = {Q::HalfLifeElimination, Q::EliminationRate,
-                                                 Q::DistributionVolume, Q::Clearance, Q::AreaUnderCurve};
-constexpr std::array OneCompartmentAbsorptionQuantities = {
-    Q::HalfLifeAbsorption, Q::HalfLifeElimination,  Q::AbsorptionRate, Q::EliminationRate, Q::TimeOfMaximum,
-    Q::MaximumConcentration, Q::DistributionVolume, Q::Clearance,      Q::AreaUnderCurve};
-constexpr std::array TwoCompartmentQuantities = {
-    Q::HalfLifeDistribution, Q::HalfLifeElimination, Q::K21,       Q::EliminationRate,
-    Q::K12,                  Q::CentralVolume,       Q::KineticVolume, Q::StationaryVolume,
-    Q::Clearance,            Q::AreaUnderCurve,      Q::MeanResidenceTime};
-constexpr std::array TwoCompartmentAbsorptionQuantities = {
-    Q::TimeOfMaximum,    Q::MaximumConcentration, Q::HalfLifeAbsorption, Q::HalfLifeDistribution,
-    Q::HalfLifeElimination, Q::K21,               Q::EliminationRate,    Q::K12,
-    Q::CentralVolume,    Q::StationaryVolume,     Q::KineticVolume,      Q::Clearance,
-    Q::Clearance2,       Q::AreaUnderCurve,       Q::MeanResidenceTime,  Q::MeanResidenceTimeFrom};
-
 // Every half-life is 0.693 over its rate: the decimal 0.693, not ln 2.
 const Real HalfLifeNumerator = 0.693;
 
@@ -42,7 +27,7 @@ std::uint16_t WholeMinutes(double value)
 }
 
 // Hands each quantity to the sink as it is stored, and returns it for the formulas that follow. The
-// model's list above is the one statement of the order; a formula routine that strays from it is a
+// model's description is the one statement of the order; a formula routine that strays from it is a
 // fault of the program, not of the data.
 class Emitter {
 public:
@@ -147,17 +132,6 @@ void TwoCompartmentAbsorption(const ParameterSet& p, double lastPointTime, Real 
 }
 
 }  // namespace
-
-std::span<const PkQuantity> PkQuantities(ModelKind model)
-{
-    switch (model) {
-    case ModelKind::OneCompartment: return OneCompartmentQuantities;
-    case ModelKind::OneCompartmentAbsorption: return OneCompartmentAbsorptionQuantities;
-    case ModelKind::TwoCompartment: return TwoCompartmentQuantities;
-    case ModelKind::TwoCompartmentAbsorption: break;
-    }
-    return TwoCompartmentAbsorptionQuantities;
-}
 
 std::uint16_t ParseMrtStartTime(std::string_view text)
 {

@@ -10,29 +10,8 @@
 
 namespace kinora {
 
-enum class PkQuantity : std::uint8_t {
-    HalfLifeAbsorption,
-    HalfLifeDistribution,
-    HalfLifeElimination,
-    AbsorptionRate,
-    EliminationRate,
-    K21,
-    K12,
-    TimeOfMaximum,
-    MaximumConcentration,
-    DistributionVolume,
-    CentralVolume,
-    KineticVolume,
-    StationaryVolume,
-    Clearance,
-    Clearance2,
-    AreaUnderCurve,
-    MeanResidenceTime,
-    MeanResidenceTimeFrom,
-};
-
-// The quantities of a model, in the order they are computed and reported: the one place that order is stated.
-std::span<const PkQuantity> PkQuantities(ModelKind model);
+// The quantities of a model, in the order they are computed and reported: its description's.
+inline std::span<const PkQuantity> PkQuantities(ModelKind model) { return Describe(model).quantities; }
 
 class PkParameterSink {
 public:
@@ -41,7 +20,7 @@ public:
     virtual void Receive(PkQuantity quantity, double value) = 0;
 };
 
-// Supplies the MRT start time in whole minutes (0..65535) or throws a PkComputationError.
+// Supplies the MRT start time in whole minutes (0..65535) or throws a Fault.
 using MrtStartTimeSource = std::function<std::uint16_t()>;
 
 inline constexpr std::int64_t MaxWholeMinutes = 65535;
@@ -57,7 +36,7 @@ std::uint16_t SumHorizon(double lastPointTime);
 double MomentSum(ModelKind model, const ParameterSet& params, std::int64_t first, std::int64_t last);
 
 // Computes the quantities of `model` in order, handing each to `sink` at once. The first fault throws
-// a PkComputationError; what the sink received stays received.
+// a Fault; what the sink received stays received.
 void ComputePkParameters(ModelKind model, const ParameterSet& params, double lastPointTime, std::int32_t dose,
                          const MrtStartTimeSource& mrtStartTime, PkParameterSink& sink);
 

@@ -22,10 +22,15 @@ bool FirstRowsFilled(const PointTableText& table)
     return true;
 }
 
-ReadOutcome ReadPointTable(const PointTableText& table, char decimalSeparator, Experiment& experiment)
+ReadOutcome CountRows(const PointTableText& table, Experiment& experiment)
 {
     experiment.PointCount = CountPointRows(table);
-    if (!FirstRowsFilled(table))
+    return FirstRowsFilled(table) ? ReadOutcome::Read : ReadOutcome::RowsIncomplete;
+}
+
+ReadOutcome ReadPointTable(const PointTableText& table, char decimalSeparator, Experiment& experiment)
+{
+    if (CountRows(table, experiment) == ReadOutcome::RowsIncomplete)
         return ReadOutcome::RowsIncomplete;
 
     experiment.MaxTime = 0;
@@ -52,8 +57,9 @@ bool FillEmptyWeights(PointTableText& table)
     return filled;
 }
 
-void ReadPointWeights(const PointTableText& table, char decimalSeparator, Experiment& experiment)
+void ReadPointWeights(PointTableText table, char decimalSeparator, Experiment& experiment)
 {
+    FillEmptyWeights(table);
     for (int i = 0; i < experiment.PointCount; ++i)
         experiment.PointWeight[i] = ParseReal(table[i].weight, decimalSeparator);
 }

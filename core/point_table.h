@@ -28,15 +28,20 @@ inline constexpr const char* RowsIncompleteMessage = "Первые 4 ряда д
 
 enum class ReadOutcome { Read, RowsIncomplete };
 
+// Counts the rows into `experiment.PointCount` and checks rows 1..4: the first step of reading the
+// points and of reading the weights.
+ReadOutcome CountRows(const PointTableText& table, Experiment& experiment);
+
 // Counts the rows into `experiment.PointCount`, checks rows 1..4 and converts rows 1..PointCount into
 // the points and the maxima. A text that does not convert throws, leaving what was read before it.
 ReadOutcome ReadPointTable(const PointTableText& table, char decimalSeparator, Experiment& experiment);
 
-// The first step of reading the weights: every empty weight text becomes "1", all ten rows.
+// Every empty weight text becomes "1", all ten rows, as the table shows it before the weights are read.
 // Returns whether any text was filled.
 bool FillEmptyWeights(PointTableText& table);
 
-// The second step: converts the weights of rows 1..PointCount into `experiment.PointWeight`.
-void ReadPointWeights(const PointTableText& table, char decimalSeparator, Experiment& experiment);
+// Converts the weights of rows 1..PointCount into `experiment.PointWeight`, an empty text counting as
+// "1"; a text that is not a number throws its conversion fault.
+void ReadPointWeights(PointTableText table, char decimalSeparator, Experiment& experiment);
 
 }  // namespace kinora

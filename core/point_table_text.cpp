@@ -7,6 +7,7 @@
 
 #include "core/fault.h"
 #include "core/number_text.h"
+#include "core/text_lines.h"
 
 namespace kinora {
 
@@ -46,16 +47,9 @@ std::vector<Line> TextLines(std::string_view text)
         text.remove_prefix(ByteOrderMark.size());
     std::vector<Line> lines;
     int number = 1;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && text[i] != '\r' && text[i] != '\n')
-            continue;
-        const std::string_view line = text.substr(start, i - start);
+    for (const std::string_view line : SplitLines(text)) {
         if (!Trimmed(line).empty())
             lines.push_back({number, line});
-        if (i + 1 < text.size() && text[i] == '\r' && text[i + 1] == '\n')
-            ++i;
-        start = i + 1;
         ++number;
     }
     return lines;

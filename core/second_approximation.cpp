@@ -9,23 +9,6 @@
 
 namespace kinora {
 
-namespace {
-
-// The next, smaller step factor after a sweep without improvement, or 0 when the schedule is done.
-// The thresholds lie between the factors.
-double NextStepFactor(double f)
-{
-    if (f > 1.05)
-        return 1.01;
-    if (f > 1.005)
-        return 1.001;
-    if (f > 1.0005)
-        return 1.00001;
-    return 0;
-}
-
-}  // namespace
-
 std::span<const Parameter> SearchedParameters(ModelKind model) { return ModelParameters(model); }
 
 SearchResult RunSearch(const SearchInput& input, const std::function<SearchControl()>& onEvents)
@@ -59,37 +42,36 @@ void Search(const SearchInput& input, const std::function<SearchControl()>& onEv
 
     double& best = progress.best;
     best = input.startError;
-    double f = SearchStepFactors.front();
-    bool improved = false;
-    while (f != 0) {
-        for (std::size_t j = 0; j < searched.size(); ++j) {
-            double& x = *value[j];
-            bool reversed = false;
-            for (;;) {
-                if (j == 0 && onEvents && onEvents() == SearchControl::Abandon) {
-                    result.abandoned = true;
-                    return;
+    // Each step factor in turn, for as long as a sweep with it improves the error.
+    for (const double f : SearchStepFactors) {
+        bool improved = true;
+        while (improved) {
+            improved = false;
+            for (std::size_t j = 0; j < searched.size(); ++j) {
+                double& x = *value[j];
+                bool reversed = false;
+                for (;;) {
+                    if (j == 0 && onEvents && onEvents() == SearchControl::Abandon) {
+                        result.abandoned = true;
+                        return;
+                    }
+                    ++result.trials;
+                    x = multiply[j] ? (Real(x) * f).value() : (Real(x) / f).value();
+                    const double err = score(v);
+                    if (err < best) {
+                        best = err;
+                        improved = true;
+                        continue;
+                    }
+                    // Undo by the opposite operation, not from a copy.
+                    x = multiply[j] ? (Real(x) / f).value() : (Real(x) * f).value();
+                    if (reversed)
+                        break;
+                    reversed = true;
+                    multiply[j] = !multiply[j];
                 }
-                ++result.trials;
-                x = multiply[j] ? (Real(x) * f).value() : (Real(x) / f).value();
-                const double err = score(v);
-                if (err < best) {
-                    best = err;
-                    improved = true;
-                    continue;
-                }
-                // Undo by the opposite operation, not from a copy.
-                x = multiply[j] ? (Real(x) / f).value() : (Real(x) * f).value();
-                if (reversed)
-                    break;
-                reversed = true;
-                multiply[j] = !multiply[j];
             }
         }
-        if (improved)
-            improved = false;
-        else
-            f = NextStepFactor(f);
     }
 }
 

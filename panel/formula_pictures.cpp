@@ -4,37 +4,20 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
-#include <array>
-#include <vector>
+#include <span>
 
 namespace kinora {
 
 namespace {
 
-struct Piece {
-    const char* text;  // UTF-8
-    bool exponent;
-};
-using Formula = std::vector<Piece>;
+using Formula = std::span<const FormulaPiece>;
 
-const std::array<Formula, ModelKindCount>& Formulas()
-{
-    static const std::array<Formula, ModelKindCount> formulas = {{
-        {{"C= A*e", false}, {"−ατ", true}},
-        {{"C= A*(e", false}, {"−ατ", true}, {" − e", false}, {"−βτ", true}, {")", false}},
-        {{"C= A*e", false}, {"−ατ", true}, {" + B*e", false}, {"−βτ", true}},
-        {{"C= A*e", false}, {"−ατ", true}, {" + B*e", false}, {"−βτ", true}, {" − (A+B)*e", false},
-         {"−κτ", true}},
-    }};
-    return formulas;
-}
-
-int FormulaWidth(const Formula& formula, int basePixels, int exponentPixels)
+int FormulaWidth(Formula formula, int basePixels, int exponentPixels)
 {
     const QFontMetrics base(TimesFont(basePixels));
     const QFontMetrics exponent(TimesFont(exponentPixels));
     int width = 0;
-    for (const Piece& piece : formula)
+    for (const FormulaPiece& piece : formula)
         width += (piece.exponent ? exponent : base).horizontalAdvance(QString::fromUtf8(piece.text));
     return width;
 }
@@ -43,7 +26,7 @@ int FormulaWidth(const Formula& formula, int basePixels, int exponentPixels)
 
 QImage FormulaPicture(ModelKind model)
 {
-    const Formula& formula = Formulas()[static_cast<std::size_t>(model)];
+    const Formula formula = Describe(model).formula;
     constexpr int margin = 6;
 
     // The longest equation shrinks until it fits the strip.
@@ -61,7 +44,7 @@ QImage FormulaPicture(ModelKind model)
     const int baseline = FormulaPictureHeight / 2 + basePixels / 3 + 2;
     const int raised = baseline - basePixels * 2 / 5;
     int x = margin;
-    for (const Piece& piece : formula) {
+    for (const FormulaPiece& piece : formula) {
         const QFont font = TimesFont(piece.exponent ? exponentPixels : basePixels);
         const QString text = QString::fromUtf8(piece.text);
         painter.setFont(font);

@@ -189,38 +189,13 @@ std::string_view QuantityLabel(ModelKind model, PkQuantity quantity)
     return index < QuantityLabels.size() ? QuantityLabels[index] : std::string_view();
 }
 
-// What differs by model besides the parameter lines.
-struct ModelTemplate {
-    std::string_view modelLine;
-    std::string_view equationLine;
-};
-
-constexpr std::array<ModelTemplate, ModelKindCount> ModelTemplates = {{
-    {"1-part model WITHOUT resorption", "Corelation parameters of equation C=A*exp(-at)"},
-    {"1-part model WITH resorption", "Corelation parameters of equation C=A*(exp(-at)-exp(-bt))"},
-    {"2-part model WITHOUT resorption", "Corelation parameters of equation C=A*exp(-at)+B*exp(-bt)"},
-    {"2-part model WITH resorption", "Corelation parameters of equation C=A*exp(-at)+B*exp(-bt)-(A+B)*exp(-kt)"},
-}};
-
-const ModelTemplate& TemplateOf(ModelKind model) { return ModelTemplates[static_cast<std::size_t>(model)]; }
-
-// What stands before each of a model's coefficients on the coefficient line, in the model's order; the
-// blanks differ from model to model and are part of the layout.
-constexpr std::array<std::array<std::string_view, ParameterCount>, ModelKindCount> CoefficientPrefixes = {{
-    {"       A = ", "   a = "},
-    {"       A = ", "   a = ", "    b= "},
-    {"       A = ", "   a = ", "    B = ", "   b= "},
-    {"A = ", "   a = ", "    B = ", "   b= ", "   k= "},
-}};
-
 std::string CoefficientLine(ModelKind model, const ParameterSet& p)
 {
-    const auto& prefixes = CoefficientPrefixes[static_cast<std::size_t>(model)];
+    const ModelDescription& description = Describe(model);
     std::string line;
     std::size_t i = 0;
-    for (Parameter parameter : ModelParameters(model)) {
-        const bool amount = parameter == Parameter::A || parameter == Parameter::B;
-        line += std::string(prefixes[i++]) + Format(p[parameter], amount ? AmountFormat : RateFormat);
+    for (Parameter parameter : description.parameters) {
+        line += std::string(description.prefixes[i++]) + Format(p[parameter], IsRate(parameter) ? RateFormat : AmountFormat);
     }
     return line;
 }
@@ -264,8 +239,11 @@ constexpr std::string_view ColumnGap = "           ";  // 11 blanks between the 
 
 }  // namespace
 
+<<<<<<< HEAD
 std::string_view EquationLine(ModelKind model) { return TemplateOf(model).equationLine; }
 
+=======
+>>>>>>> i16-core
 void ComposeReport(const ReportInput& input, const KinoraState& state, ReportLineSink& sink,
                    PkParameterSink* quantities)
 {
@@ -273,16 +251,16 @@ void ComposeReport(const ReportInput& input, const KinoraState& state, ReportLin
     sink.AppendLine("");
     const std::int32_t dose = ParseInteger(input.doseText);
 
-    const ModelTemplate& model = TemplateOf(input.model);
+    const ModelDescription& model = Describe(input.model);
     for (const std::string_view line : {"                                 REPORT",
                                         "                    about pharmacoconetical research",
                                         "                   of ...............................", ""})
         sink.AppendLine(line);
-    sink.AppendLine(model.modelLine);
+    sink.AppendLine(model.reportTitle);
     sink.AppendLine("");
     sink.AppendLine("Doza      " + input.doseText + " mkg");
     sink.AppendLine("");
-    sink.AppendLine(model.equationLine);
+    sink.AppendLine(model.equation);
     sink.AppendLine(CoefficientLine(input.model, state.params));
     for (const std::string_view line : {"", "             PARAMETERS", "", "   TIME       EXPERIMENT     EQUATION"})
         sink.AppendLine(line);

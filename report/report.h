@@ -30,9 +30,6 @@ struct ReportInput {
     std::string mrtStartText;                     // as typed
 };
 
-// The equation line of a model, as the report names it.
-std::string_view EquationLine(ModelKind model);
-
 // Appends the report's lines one by one, from the date line on, each as soon as its value is known.
 // A failure (a dose that is no whole number, a fault in a row's equation value or in the derived
 // quantities, a bad MRT start text) throws and leaves the lines appended before it.

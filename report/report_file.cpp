@@ -4,6 +4,7 @@
 #include <QStringEncoder>
 
 #include "core/fault.h"
+#include "core/text_lines.h"
 #include "files/whole_file.h"
 
 namespace kinora {
@@ -28,18 +29,8 @@ QByteArray ReportFileBytes(const QString& text)
 QList<QByteArray> SplitFileLines(const QByteArray& content)
 {
     QList<QByteArray> lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < content.size(); ++i) {
-        const char c = content[i];
-        if (c != '\r' && c != '\n')
-            continue;
-        lines << content.mid(start, i - start);
-        if (c == '\r' && i + 1 < content.size() && content[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < content.size())
-        lines << content.mid(start);
+    for (const std::string_view line : SplitLines(std::string_view(content.constData(), static_cast<std::size_t>(content.size()))))
+        lines << QByteArray(line.data(), static_cast<qsizetype>(line.size()));
     return lines;
 }
 

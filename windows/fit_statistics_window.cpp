@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <array>
 
-#include "windows/model_captions.h"
+#include "core/model_kind.h"
 #include "windows/window_fonts.h"
 
 namespace kinora {
@@ -17,13 +17,7 @@ namespace {
 const QString Missing = QStringLiteral("—");
 
 // The parameters by the names of the model equations.
-QString ParameterName(Parameter p)
-{
-    static const std::array<QString, ParameterCount> names = {QStringLiteral("A"), QStringLiteral("α"),
-                                                              QStringLiteral("B"), QStringLiteral("β"),
-                                                              QStringLiteral("k")};
-    return names[static_cast<std::size_t>(p)];
-}
+QString ParameterName(Parameter p) { return QString::fromUtf8(Describe(p).symbol); }
 
 // Six significant digits; a zero is written "0" whatever its sign.
 QString Number(const std::optional<double>& value)
@@ -33,8 +27,7 @@ QString Number(const std::optional<double>& value)
 
 QString ModelName(ModelKind model)
 {
-    const auto index = static_cast<std::size_t>(model);
-    return index < ModelCaptions.size() ? QString::fromUtf8(ModelCaptions[index]) : Missing;
+    return static_cast<int>(model) < ModelKindCount ? QString::fromUtf8(Describe(model).caption) : Missing;
 }
 
 QString Column(const QString& text, int width) { return text.rightJustified(width); }

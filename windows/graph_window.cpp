@@ -126,7 +126,7 @@ void TForm2::StatisticsClick()
         if (statisticsWindow_)
             statisticsWindow_->hide();  // a refused weight leaves no earlier statistics standing
         const WeightFields fields = weightFields_();
-        ReadStatisticsWeights(fields.table, fields.decimalSeparator, points);
+        ReadPointWeights(fields.table, fields.decimalSeparator, points);
     }
     if (!statisticsWindow_)
         statisticsWindow_ = new FitStatisticsWindow(this);

@@ -1,6 +1,6 @@
 #pragma once
-// The items of the panel's model and criterion groups, by model kind and criterion; the fit statistics
-// name the model by the same words.
+// The items of the panel's model and criterion groups, by model kind and criterion; the models' come
+// from their descriptions.
 
 #include <array>
 
@@ -8,8 +8,12 @@
 
 namespace kinora {
 
-inline constexpr std::array<const char*, ModelKindCount> ModelCaptions = {
-    "1 Vol, No adsorption", "1 Vol, with adsorption", "2 Vol, No adsorption", "2 Vol, with adsorption"};
+inline constexpr std::array<const char*, ModelKindCount> ModelCaptions = [] {
+    std::array<const char*, ModelKindCount> captions{};
+    for (int m = 0; m < ModelKindCount; ++m)
+        captions[static_cast<std::size_t>(m)] = Describe(static_cast<ModelKind>(m)).caption;
+    return captions;
+}();
 inline constexpr std::array<const char*, FitCriterionCount> CriterionCaptions = {"Наим.отн. погреш.",
                                                                                "Наим. квадраты", "Чебышева"};
 

@@ -241,19 +241,19 @@ TEST(FitStatisticsTest, AZeroEstimateHasAStandardErrorButNoCv)
     EXPECT_THAT(stats.gaps, ::testing::Contains(::testing::HasSubstr("CV%")));
 }
 
-TEST(FitStatisticsTest, WeightsAreReadAsTheSecondApproximationReadsThem)
+TEST(ReadPointWeightsTest, AnEmptyWeightCountsAsOneAndABadOneFails)
 {
     PointTableText table = test::SampleTable();
     table[1].weight = "";
     table[2].weight = "3";
     Experiment e = test::SamplePoints();
-    ReadStatisticsWeights(table, '.', e);
+    ReadPointWeights(table, '.', e);
     EXPECT_EQ(e.PointWeight[0], 1);
     EXPECT_EQ(e.PointWeight[1], 1);
     EXPECT_EQ(e.PointWeight[2], 3);
 
     table[4].weight = "2,5";
-    EXPECT_TRUE(FaultsWith([&] { ReadStatisticsWeights(table, '.', e); }, FaultKind::NotAFloat, "2,5"));
+    EXPECT_TRUE(FaultsWith([&] { ReadPointWeights(table, '.', e); }, FaultKind::NotAFloat, "2,5"));
 }
 
 }  // namespace

@@ -84,8 +84,10 @@ TEST_P(IncrementalWalkTest, ScoresEveryTrialAsTheWholeEvaluation)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(ModelsAndCriteria, IncrementalWalkTest,
-                         ::testing::Combine(::testing::Range(0, ModelKindCount), ::testing::Range(0, FitCriterionCount)));
+INSTANTIATE_TEST_SUITE_P(
+    ModelsAndCriteria, IncrementalWalkTest,
+    ::testing::Combine(::testing::Range(0, ModelKindCount), ::testing::Range(0, FitCriterionCount)),
+    [](const auto& info) { return test::ModelAndCriterion(std::get<0>(info.param), std::get<1>(info.param)); });
 
 // Trials that fail, each at a step of its own. The incremental score must fail as the whole one does,
 // whether its exponentials are formed afresh or kept from a sound trial before, and a failed trial must

@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "core/model.h"
@@ -49,6 +51,41 @@ TEST(ModelValueTest, AVanishingExponentialIsZeroAndAGrowingOneOverflows)
     EXPECT_TRUE(FaultsWith([] { ModelValue(ModelKind::OneCompartment, 240, Params(1, -3)); }, FaultKind::Overflow));
     EXPECT_TRUE(FaultsWith([] { ModelValue(ModelKind::TwoCompartment, 1, Params(1e308, 0, 1e308, 0)); },
                            FaultKind::Overflow));
+}
+
+// Each model's analytic gradient against central differences of its curve, at coefficients of several
+// scales and times from the start to the tail; the coefficients a model does not use have no slope.
+TEST(ModelGradientTest, MatchesFiniteDifferencesOfTheCurve)
+{
+    const ParameterSet sets[] = {Params(8, 0.05, 2, 0.01, 0.1), Params(12, 0.013516, 16, 0.011552, 0.020794),
+                                 Params(0.4, 0.9, 250, 0.002, 1.7)};
+    for (int m = 0; m < ModelKindCount; ++m) {
+        const auto model = static_cast<ModelKind>(m);
+        const auto coefficients = ModelParameters(model);
+        for (const ParameterSet& p : sets)
+            for (const double t : {0.0, 0.5, 10.0, 60.0, 480.0}) {
+                SCOPED_TRACE(testing::Message() << Describe(model).name << " at t = " << t << ", A = " << p.ParamA);
+                const CurveGradient gradient = ModelGradient(model, t, p);
+                for (std::size_t j = 0; j < gradient.size(); ++j) {
+                    if (j >= coefficients.size()) {
+                        EXPECT_EQ(gradient[j], 0) << "beyond the model's coefficients";
+                        continue;
+                    }
+                    const Parameter c = coefficients[j];
+                    const double h = 1e-5 * std::max(std::fabs(p[c]), 1e-3);
+                    ParameterSet up = p, down = p;
+                    up[c] += h;
+                    down[c] -= h;
+                    const double difference =
+                        (ModelValue(model, t, up) - ModelValue(model, t, down)) / (up[c] - down[c]);
+                    // The difference quotient carries the rounding of the curve itself, about ε |C| / h.
+                    const double rounding =
+                        4 * std::numeric_limits<double>::epsilon() * (std::fabs(ModelValue(model, t, p)) + 1) / h;
+                    const double tolerance = 1e-6 * std::max(std::fabs(difference), std::fabs(gradient[j])) + rounding;
+                    EXPECT_NEAR(gradient[j], difference, tolerance) << Describe(c).name;
+                }
+            }
+    }
 }
 
 // ---- the shown error ------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "core/first_approximation.h"
+#include "core/fitting_sequence.h"
 #include "core/model.h"
 #include "core/parameter_display.h"
 #include "core/second_approximation.h"
@@ -17,6 +18,7 @@ namespace {
 using test::Points;
 
 struct PhaseCase {
+    const char* name;
     ModelKind model;
     ParameterSet before;
     ParameterSet after;
@@ -34,14 +36,14 @@ TEST_P(OrderPhasesTest, ExchangesThePairsOnlyForTwoVolumesWithAlphaBelowBeta)
 INSTANTIATE_TEST_SUITE_P(
     Models, OrderPhasesTest,
     ::testing::Values(
-        PhaseCase{ModelKind::TwoCompartment, {1, 0.01, 2, 0.1, 0}, {2, 0.1, 1, 0.01, 0}},
-        PhaseCase{ModelKind::TwoCompartmentAbsorption, {1, 0.01, 2, 0.1, 3}, {2, 0.1, 1, 0.01, 3}},
-        PhaseCase{ModelKind::TwoCompartment, {2, 0.1, 1, 0.01, 0}, {2, 0.1, 1, 0.01, 0}},
-        PhaseCase{ModelKind::TwoCompartmentAbsorption, {1, 0.05, 2, 0.05, 3}, {1, 0.05, 2, 0.05, 3}},
+        PhaseCase{"TwoCompartmentSlowPhaseFirst", ModelKind::TwoCompartment, {1, 0.01, 2, 0.1, 0}, {2, 0.1, 1, 0.01, 0}},
+        PhaseCase{"TwoCompartmentAbsorptionSlowPhaseFirst", ModelKind::TwoCompartmentAbsorption, {1, 0.01, 2, 0.1, 3}, {2, 0.1, 1, 0.01, 3}},
+        PhaseCase{"TwoCompartmentInOrder", ModelKind::TwoCompartment, {2, 0.1, 1, 0.01, 0}, {2, 0.1, 1, 0.01, 0}},
+        PhaseCase{"TwoCompartmentAbsorptionEqualRates", ModelKind::TwoCompartmentAbsorption, {1, 0.05, 2, 0.05, 3}, {1, 0.05, 2, 0.05, 3}},
         // Without a second volume beta is the absorption rate, not a phase.
-        PhaseCase{ModelKind::OneCompartmentAbsorption, {1, 0.01, 0, 0.1, 0}, {1, 0.01, 0, 0.1, 0}},
-        PhaseCase{ModelKind::OneCompartment, {1, 0.01, 2, 0.1, 0}, {1, 0.01, 2, 0.1, 0}}),
-    [](const ::testing::TestParamInfo<PhaseCase>& info) { return "Case" + std::to_string(info.index); });
+        PhaseCase{"OneCompartmentAbsorptionUntouched", ModelKind::OneCompartmentAbsorption, {1, 0.01, 0, 0.1, 0}, {1, 0.01, 0, 0.1, 0}},
+        PhaseCase{"OneCompartmentUntouched", ModelKind::OneCompartment, {1, 0.01, 2, 0.1, 0}, {1, 0.01, 2, 0.1, 0}}),
+    [](const ::testing::TestParamInfo<PhaseCase>& info) { return std::string(info.param.name); });
 
 std::uint64_t Bits(double x) { return std::bit_cast<std::uint64_t>(x); }
 
@@ -79,18 +81,10 @@ TEST(OrderPhasesTest, LeavesTheCurveAndEveryErrorBitForBit)
 TEST(OrderPhasesTest, MendsASearchThatEndsWithThePhasesSwapped)
 {
     const ModelKind model = ModelKind::TwoCompartment;
-    SearchInput in;
-    in.model = model;
-    in.criterion = FitCriterion::LeastSquares;
-    in.points = Points({{14, 6.53}, {22, 5.61}, {35, 3.61}, {56, 3.32}, {90, 1.93}, {144, 1.33}, {230, 0.56},
-                        {368, 0.16}, {589, 0.02}, {942, 0.01}});
-    ParameterSet estimate;
-    EstimateParameters(model, in.points, estimate);
-    for (Parameter p : EstimatedParameters(model))
-        in.start[p] = PublishedValue(estimate[p], p) / DisplayScale(p);
-    in.startError = static_cast<double>(ShownError(ComputeError(model, in.criterion, in.points, in.start,
-                                                                [](std::int64_t) {}))) /
-                    100;
+    const SearchInput in = SearchAsThePanelStarts(
+        model, FitCriterion::LeastSquares,
+        Points({{14, 6.53}, {22, 5.61}, {35, 3.61}, {56, 3.32}, {90, 1.93}, {144, 1.33}, {230, 0.56}, {368, 0.16},
+                {589, 0.02}, {942, 0.01}}));
     const SearchResult result = RunSearch(in, nullptr);
     ASSERT_LT(result.values.ParamAlpha, result.values.ParamBeta) << "the case no longer shows the fault";
 

@@ -15,7 +15,6 @@ namespace kinora {
 namespace {
 
 using test::FaultsWith;
-using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using Q = PkQuantity;
 
@@ -75,25 +74,6 @@ constexpr ParameterSet Model1{10, 0.01, 0, 0.03, 0};
 constexpr ParameterSet Model2{8, 0.05, 2, 0.01, 0};
 constexpr ParameterSet Model3{12, 0.013516, 16, 0.011552, 0.020794};  // the sample's first approximation
 constexpr std::int32_t Dose = 100000;
-
-TEST(PkQuantitiesTest, ListEachModelInItsOrder)
-{
-    EXPECT_THAT(PkQuantities(M0), ElementsAre(Q::HalfLifeElimination, Q::EliminationRate, Q::DistributionVolume,
-                                              Q::Clearance, Q::AreaUnderCurve));
-    EXPECT_THAT(PkQuantities(M1),
-                ElementsAre(Q::HalfLifeAbsorption, Q::HalfLifeElimination, Q::AbsorptionRate, Q::EliminationRate,
-                            Q::TimeOfMaximum, Q::MaximumConcentration, Q::DistributionVolume, Q::Clearance,
-                            Q::AreaUnderCurve));
-    EXPECT_THAT(PkQuantities(M2),
-                ElementsAre(Q::HalfLifeDistribution, Q::HalfLifeElimination, Q::K21, Q::EliminationRate, Q::K12,
-                            Q::CentralVolume, Q::KineticVolume, Q::StationaryVolume, Q::Clearance, Q::AreaUnderCurve,
-                            Q::MeanResidenceTime));
-    EXPECT_THAT(PkQuantities(M3),
-                ElementsAre(Q::TimeOfMaximum, Q::MaximumConcentration, Q::HalfLifeAbsorption,
-                            Q::HalfLifeDistribution, Q::HalfLifeElimination, Q::K21, Q::EliminationRate, Q::K12,
-                            Q::CentralVolume, Q::StationaryVolume, Q::KineticVolume, Q::Clearance, Q::Clearance2,
-                            Q::AreaUnderCurve, Q::MeanResidenceTime, Q::MeanResidenceTimeFrom));
-}
 
 TEST(ComputePkParametersTest, HandsOverEveryQuantityOfTheModelInOrder)
 {

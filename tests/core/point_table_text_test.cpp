@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/point_table_text.h"
+#include "core/text_lines.h"
 
 namespace kinora {
 namespace {
@@ -49,6 +51,26 @@ void ExpectEach(Reader read, const BadCase (&cases)[N])
         ASSERT_TRUE(std::holds_alternative<TableError>(reading)) << c.name;
         EXPECT_EQ(std::get<TableError>(reading), c.expected)
             << c.name << ": " << TableErrorText(std::get<TableError>(reading));
+    }
+}
+
+TEST(SplitLinesTest, EachBreakEndsALineAndTheLastBreakOpensNone)
+{
+    const struct {
+        const char* text;
+        std::vector<std::string_view> lines;
+    } cases[] = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a\r\nb\rc\nd", {"a", "b", "c", "d"}},
+        {"a\r\n", {"a"}},
+        {"a\n\r\n\rb", {"a", "", "", "b"}},
+        {"\n\r", {"", ""}},
+        {"a\n\rb", {"a", "", "b"}},  // LF CR is two breaks
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(SplitLines(c.text), c.lines);
     }
 }
 

@@ -24,6 +24,7 @@
 
 #include "../fuzz/fuzz_search_case.h"
 #include "core/first_approximation.h"
+#include "core/fitting_sequence.h"
 #include "core/model.h"
 #include "core/parameter_display.h"
 #include "core/second_approximation.h"
@@ -197,23 +198,6 @@ INSTANTIATE_TEST_SUITE_P(Scorings, SearchCorpusTest, ::testing::Values(TrialScor
 
 // ---- the recording ------------------------------------------------------------------------------
 
-// The search as the panel starts it: from the first approximation's published values where the model
-// accepts the points' shape, otherwise from the start-up values; E0 from the shown error of the start.
-SearchInput AsThePanelStarts(ModelKind model, FitCriterion criterion, const Experiment& points)
-{
-    SearchInput in;
-    in.model = model;
-    in.criterion = criterion;
-    in.points = points;
-    ParameterSet start = DefaultState().params;
-    if (!CheckShape(model, points))
-        EstimateParameters(model, points, start);
-    for (Parameter p : SearchedParameters(model))
-        in.start[p] = PublishedValue(start[p], p) / DisplayScale(p);
-    in.startError = static_cast<double>(ShownError(ComputeError(model, criterion, points, in.start, [](auto) {}))) / 100;
-    return in;
-}
-
 // A search longer than this many trials is recorded up to the event call after which it has made
 // them, so that the replay stays quick under the sanitizers: the drawn cases a little, the named ones
 // (the sample, the worked examples, the fuzz inputs) a good deal more.
@@ -254,8 +238,8 @@ void AddSampleCases(std::vector<SearchCase>& cases)
             const auto model = static_cast<ModelKind>(m);
             const auto criterion = static_cast<FitCriterion>(k);
             const std::string name = "sample-m" + std::to_string(m) + "-c" + std::to_string(k);
-            AddCase(cases, name, AsThePanelStarts(model, criterion, test::SamplePoints()));
-            SearchInput weighted = AsThePanelStarts(model, criterion, test::SamplePoints());
+            AddCase(cases, name, SearchAsThePanelStarts(model, criterion, test::SamplePoints()));
+            SearchInput weighted = SearchAsThePanelStarts(model, criterion, test::SamplePoints());
             weighted.points.PointWeight = {1, 2, 1, 3, 1, 1, 2};
             weighted.startError = WeightedError(model, criterion, weighted.points, weighted.start);
             AddCase(cases, name + "-weighted", weighted);
@@ -291,12 +275,12 @@ void AddWorkedExamples(std::vector<SearchCase>& cases)
     }
 
     SearchInput heavy =
-        AsThePanelStarts(ModelKind::OneCompartmentAbsorption, FitCriterion::RelativeError, test::SamplePoints());
+        SearchAsThePanelStarts(ModelKind::OneCompartmentAbsorption, FitCriterion::RelativeError, test::SamplePoints());
     heavy.points.PointWeight.fill(10);
     AddCase(cases, "weights-ten", heavy);
 
     AddCase(cases, "zero-k",
-            AsThePanelStarts(ModelKind::TwoCompartmentAbsorption, FitCriterion::LeastSquares,
+            SearchAsThePanelStarts(ModelKind::TwoCompartmentAbsorption, FitCriterion::LeastSquares,
                              test::Points({{10, 0.5}, {20, 1}, {30, 2}, {40, 1.5}, {60, 0.5}})));
 
     // A row counted after the first approximation: its point was never read and is 0 at t = 0.
@@ -326,7 +310,7 @@ void AddWorkedExamples(std::vector<SearchCase>& cases)
     for (int m = 0; m < ModelKindCount; ++m)
         for (int k = 0; k < FitCriterionCount; ++k)
             AddCase(cases, "slow-m" + std::to_string(m) + "-c" + std::to_string(k),
-                    AsThePanelStarts(static_cast<ModelKind>(m), static_cast<FitCriterion>(k), slow));
+                    SearchAsThePanelStarts(static_cast<ModelKind>(m), static_cast<FitCriterion>(k), slow));
 }
 
 void AddFuzzSeeds(std::vector<SearchCase>& cases)

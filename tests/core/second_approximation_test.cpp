@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/first_approximation.h"
+#include "core/fitting_sequence.h"
 #include "core/model.h"
 #include "core/parameter_display.h"
 #include "core/second_approximation.h"
@@ -40,22 +41,6 @@ SearchInput FlatTarget(double conc, double startA, double startError)
     in.points = Points({{0, conc}, {0, conc}, {0, conc}, {0, conc}});
     in.start = ParameterSet{startA, 0.01, 0, 0, 0};
     in.startError = startError;
-    return in;
-}
-
-// The search as it starts from the first approximation's published values, E0 from their shown error.
-SearchInput FromFirstApproximation(ModelKind model, FitCriterion criterion, const Experiment& points)
-{
-    ParameterSet estimate;
-    EstimateParameters(model, points, estimate);
-    SearchInput in;
-    in.model = model;
-    in.criterion = criterion;
-    in.points = points;
-    for (Parameter p : EstimatedParameters(model))
-        in.start[p] = PublishedValue(estimate[p], p) / DisplayScale(p);
-    const double err = ComputeError(model, criterion, points, in.start, [](std::int64_t) {});
-    in.startError = static_cast<double>(ShownError(err)) / 100;
     return in;
 }
 
@@ -121,7 +106,7 @@ TEST(SearchTest, AShownErrorOfZeroAcceptsNothing)
 TEST(SearchTest, HeavyWeightsAgainstAnUnweightedStartErrorAcceptNothing)
 {
     SearchInput in =
-        FromFirstApproximation(ModelKind::OneCompartmentAbsorption, FitCriterion::RelativeError, SamplePoints());
+        SearchAsThePanelStarts(ModelKind::OneCompartmentAbsorption, FitCriterion::RelativeError, SamplePoints());
     in.points.PointWeight.fill(10);
     const SearchResult r = RunSearch(in, nullptr);
     EXPECT_EQ(r.trials, 4u * 2 * 3);
@@ -130,7 +115,7 @@ TEST(SearchTest, HeavyWeightsAgainstAnUnweightedStartErrorAcceptNothing)
 
 TEST(SearchTest, AZeroStartValueNeverMoves)
 {
-    SearchInput in = FromFirstApproximation(ModelKind::TwoCompartmentAbsorption, FitCriterion::LeastSquares,
+    SearchInput in = SearchAsThePanelStarts(ModelKind::TwoCompartmentAbsorption, FitCriterion::LeastSquares,
                                             Points({{10, 0.5}, {20, 1}, {30, 2}, {40, 1.5}, {60, 0.5}}));
     ASSERT_EQ(in.start.ParamK, 0) << "c(1) below 1 gives a negative k, shown as 0";
     const SearchResult r = RunSearch(in, nullptr);
@@ -147,16 +132,8 @@ TEST_P(SearchOnSampleTest, EndsAtACoordinateMinimumOfTheLastFactor)
 {
     const auto model = static_cast<ModelKind>(std::get<0>(GetParam()));
     const auto criterion = static_cast<FitCriterion>(std::get<1>(GetParam()));
-    SearchInput in;
-    if (model == ModelKind::OneCompartmentAbsorption || model == ModelKind::TwoCompartmentAbsorption) {
-        in = FromFirstApproximation(model, criterion, SamplePoints());
-    } else {
-        // the sample rises, so these models start from the start-up values typed into the editors
-        in.model = model;
-        in.criterion = criterion;
-        in.points = SamplePoints();
-        in.start = DefaultState().params;
-    }
+    // The sample rises, so the models without absorption start from the start-up values.
+    SearchInput in = SearchAsThePanelStarts(model, criterion, SamplePoints());
     in.points.PointWeight = {1, 2, 1, 3, 1, 1, 2};
     in.startError = WeightedError(model, criterion, in.points, in.start);
     const SearchResult once = RunSearch(in, nullptr);
@@ -181,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SearchTest, IsDeterministic)
 {
     const SearchInput in =
-        FromFirstApproximation(ModelKind::TwoCompartmentAbsorption, FitCriterion::RelativeError, SamplePoints());
+        SearchAsThePanelStarts(ModelKind::TwoCompartmentAbsorption, FitCriterion::RelativeError, SamplePoints());
     const SearchResult once = RunSearch(in, nullptr);
     const SearchResult again = RunSearch(in, nullptr);
     EXPECT_EQ(once.values, again.values);

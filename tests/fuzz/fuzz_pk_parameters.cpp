@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FiniteSink sink;
     try {
         ComputePkParameters(model, params, lastPointTime, dose, [&] { return ParseMrtStartTime(mrtText); }, sink);
-    } catch (const PkComputationError& fault) {
+    } catch (const Fault& fault) {
         if (!fuzz::IsComputationFault(fault.kind()))
             fuzz::Fail(std::string("not a computation fault: ") + fault.what());
     }

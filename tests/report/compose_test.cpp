@@ -329,12 +329,70 @@ TEST(ComposeReportTest, TwoCompartmentWithAbsorption)
                 ElementsAreArray(expected));
 }
 
-TEST(ComposeReportTest, EveryEquationLineNamesItsModel)
+// The second consumer of the derived quantities: what it heard, by identity, in order.
+class QuantityList final : public PkParameterSink {
+public:
+    void Receive(PkQuantity quantity, double value) override { heard.emplace_back(quantity, value); }
+    std::vector<std::pair<PkQuantity, double>> heard;
+};
+
+TEST(ComposeReportTest, TheQuantitiesGoToASecondConsumerByIdentityAndUnrounded)
 {
-    EXPECT_EQ(EquationLine(ModelKind::TwoCompartmentAbsorption),
-              "Corelation parameters of equation C=A*exp(-at)+B*exp(-bt)-(A+B)*exp(-kt)");
-    for (int m = 0; m < ModelKindCount; ++m)
-        EXPECT_TRUE(EquationLine(static_cast<ModelKind>(m)).starts_with("Corelation parameters of equation C="));
+    // The hand values of the one-compartment report above, before the report rounds them.
+    LineList lines;
+    QuantityList quantities;
+    ComposeReport(InputFor(ModelKind::OneCompartment), OneCompartmentState, lines, &quantities);
+    EXPECT_EQ(lines.lines, Compose(InputFor(ModelKind::OneCompartment), OneCompartmentState));
+    const std::vector<std::pair<PkQuantity, double>> expected = {
+        {PkQuantity::HalfLifeElimination, 69.3}, {PkQuantity::EliminationRate, 0.01},
+        {PkQuantity::DistributionVolume, 10000}, {PkQuantity::Clearance, 100},
+        {PkQuantity::AreaUnderCurve, 1000}};
+    ASSERT_EQ(quantities.heard.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(quantities.heard[i].first, expected[i].first) << i;
+        EXPECT_NEAR(quantities.heard[i].second, expected[i].second, 1e-9 * expected[i].second) << i;
+    }
+}
+
+TEST(ComposeReportTest, TheSecondConsumerHearsExactlyTheQuantitiesTheReportHolds)
+{
+    const struct {
+        const char* name;
+        ModelKind model;
+        KinoraState state;
+        std::string mrt;
+        std::size_t heard;  // the model's quantities the report gets to
+    } cases[] = {
+        {"complete", ModelKind::TwoCompartmentAbsorption, TwoCompartmentAbsorptionState, "480", 16},
+        {"a bad MRT start stops before the last", ModelKind::TwoCompartmentAbsorption,
+         TwoCompartmentAbsorptionState, "48o", 15},
+        {"a zero rate stops before the first", ModelKind::OneCompartment,
+         [] {
+             KinoraState s = OneCompartmentState;
+             s.params.ParamAlpha = 0;
+             return s;
+         }(),
+         "480", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LineList lines;
+        QuantityList quantities;
+        try {
+            ComposeReport(InputFor(c.model, "100000", c.mrt), c.state, lines, &quantities);
+        } catch (const Fault&) {
+        }
+        ASSERT_EQ(quantities.heard.size(), c.heard);
+        const auto order = PkQuantities(c.model);
+        for (std::size_t i = 0; i < c.heard; ++i)
+            EXPECT_EQ(quantities.heard[i].first, order[i]) << i;
+        // The last quantity heard is the last line before the report stopped or closed.
+        if (c.heard > 0) {
+            const std::string& last = lines.lines[lines.lines.size() - (c.heard == order.size() ? 3 : 1)];
+            EXPECT_EQ(last.substr(last.size() - FormatFixed(quantities.heard.back().second, 0, 1).size()),
+                      FormatFixed(quantities.heard.back().second, 0, 1));
+        }
+    }
 }
 
 // The second consumer of the derived quantities: what it heard, by identity, in order.
