@@ -239,11 +239,6 @@ constexpr std::string_view ColumnGap = "           ";  // 11 blanks between the 
 
 }  // namespace
 
-<<<<<<< HEAD
-std::string_view EquationLine(ModelKind model) { return TemplateOf(model).equationLine; }
-
-=======
->>>>>>> i16-core
 void ComposeReport(const ReportInput& input, const KinoraState& state, ReportLineSink& sink,
                    PkParameterSink* quantities)
 {
