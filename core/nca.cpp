@@ -149,12 +149,19 @@ public:
     double lower() const { return lower_; }  // the points are added from the last one back
     double upper() const { return upper_; }
 
-    // A regression that gives λz: enough points, a falling line, every figure a number.
-    bool Candidate() const
+    // None for a regression that gives λz (enough points, a falling line, every figure a number),
+    // otherwise why it does not.
+    NcaReason Verdict() const
     {
-        if (n_ < MinLambdaZPoints || !(sxx_ > 0) || !(syy_ > 0) || !std::isfinite(sxx_ + syy_ + sxy_))
-            return false;
-        return slope() < 0 && std::isfinite(slope()) && std::isfinite(adjustedRsq()) && std::isfinite(intercept());
+        if (n_ < MinLambdaZPoints)
+            return NcaReason::TooFewPoints;
+        if (!std::isfinite(sxx_ + syy_ + sxy_))
+            return NcaReason::Overflow;
+        if (!(sxx_ > 0) || !(syy_ > 0) || !(slope() < 0))
+            return NcaReason::NotDeclining;
+        if (!std::isfinite(slope()) || !std::isfinite(adjustedRsq()) || !std::isfinite(intercept()))
+            return NcaReason::Overflow;
+        return NcaReason::None;
     }
 
 private:
@@ -175,18 +182,24 @@ struct BestFit {
 BestFit NoFit(NcaReason reason) { return {std::nullopt, 0, reason, std::nullopt}; }
 
 // Hands each candidate among the regressions over the last 3, 4, ... positive points from `first` on
-// to `visit`, with the index of its earliest point.
+// to `visit`, with the index of its earliest point. Says why the others are none: Overflow when the
+// numbers of one of them left double's range, otherwise NotDeclining.
 template <typename Visit>
-void ForEachCandidate(std::span<const Point> profile, std::size_t first, Visit visit)
+NcaReason ForEachCandidate(std::span<const Point> profile, std::size_t first, Visit visit)
 {
     LogLinearFit fit;
+    NcaReason rejected = NcaReason::NotDeclining;
     for (std::size_t i = profile.size(); i-- > first;) {
         if (!(profile[i].concentration > 0))
             continue;
         fit.Add(profile[i]);
-        if (fit.Candidate())
+        const NcaReason verdict = fit.Verdict();
+        if (verdict == NcaReason::None)
             visit(fit, i);
+        else if (verdict == NcaReason::Overflow)
+            rejected = verdict;
     }
+    return rejected;
 }
 
 // The best fit over the points from `first` on, as the header states the rule: one walk finds the
@@ -198,15 +211,16 @@ BestFit FindBestFit(std::span<const Point> profile, std::size_t first)
     if (available < MinLambdaZPoints)
         return NoFit(NcaReason::TooFewPoints);
     std::optional<double> largest;
-    ForEachCandidate(profile, first, [&](const LogLinearFit& fit, std::size_t) {
+    const NcaReason rejected = ForEachCandidate(profile, first, [&](const LogLinearFit& fit, std::size_t) {
         largest = std::max(largest.value_or(fit.adjustedRsq()), fit.adjustedRsq());
     });
-    BestFit chosen = NoFit(NcaReason::NotDeclining);
-    if (largest)
-        ForEachCandidate(profile, first, [&](const LogLinearFit& fit, std::size_t from) {
-            if (fit.adjustedRsq() >= *largest - AdjustedRsqTolerance)
-                chosen = {fit, from, NcaReason::None, std::nullopt};
-        });
+    if (!largest)
+        return NoFit(rejected);
+    BestFit chosen = NoFit(rejected);
+    ForEachCandidate(profile, first, [&](const LogLinearFit& fit, std::size_t from) {
+        if (fit.adjustedRsq() >= *largest - AdjustedRsqTolerance)
+            chosen = {fit, from, NcaReason::None, std::nullopt};
+    });
     return chosen;
 }
 
@@ -224,10 +238,8 @@ BestFit FitChosen(std::span<const NcaSample> samples, std::span<const Point> pro
             fit.Add(profile[i]);
             from = i;
         }
-    if (fit.count() < MinLambdaZPoints)
-        return NoFit(NcaReason::TooFewPoints);
-    if (!fit.Candidate())
-        return NoFit(NcaReason::NotDeclining);
+    if (const NcaReason verdict = fit.Verdict(); verdict != NcaReason::None)
+        return NoFit(verdict);
     return {fit, from, NcaReason::None, rows};
 }
 
@@ -258,7 +270,8 @@ Segment Interval(double t1, double c1, double t2, double c2, AucMethod method)
     const double dt = t2 - t1;
     if (method == AucMethod::LinearUpLogDown && c2 < c1 && c2 > 0) {
         // Exponential between the two: c1 e^(-x s) over s = (t - t1) / dt in [0, 1].
-        const double x = std::log1p((c1 - c2) / c2);
+        const double rise = (c1 - c2) / c2;
+        const double x = std::isfinite(rise) ? std::log1p(rise) : std::log(c1) - std::log(c2);
         const double auc = dt * (c1 - c2) / x;
         return {auc, t1 * auc + dt * dt * c1 * FallingMoment(x)};
     }
@@ -397,21 +410,22 @@ NcaResult ComputeNca(std::span<const NcaSample> samples, const NcaOptions& optio
     r[F::AucAll] = Derive([&](auto...) { return aucAll; }, start);
     r[F::AucLast] = Derive([&](auto...) { return aucLast; }, tlast, start);
     r[F::AumcLast] = Derive([&](auto...) { return aumcLast; }, tlast, start);
-    r[F::MrtLast] = Derive([](Real aumc, Real auc) { return aumc / auc; }, r[F::AumcLast], r[F::AucLast]);
+    const auto meanTime = [](Real aumc, Real auc) { return aumc / auc; };
+    r[F::MrtLast] = Derive(meanTime, r[F::AumcLast], r[F::AucLast]);
 
     // Extrapolation to infinity.
     const NcaValue& lz = r[F::LambdaZ];
-    r[F::AucInfObs] = Derive([](Real auc, Real clast, Real k) { return auc + clast / k; }, r[F::AucLast],
-                             r[F::Clast], lz);
+    const auto extrapolated = [](Real auc, Real clast, Real k) { return auc + clast / k; };
+    r[F::AucInfObs] = Derive(extrapolated, r[F::AucLast], r[F::Clast], lz);
     const NcaValue predictedClast =
-        best.fit ? Derive([&](Real t) { return Exp(best.fit->lnAt(t.value())); }, tlast) : Missing(best.reason);
-    r[F::AucInfPred] = Derive([](Real auc, Real clast, Real k) { return auc + clast / k; }, r[F::AucLast],
-                              predictedClast, lz);
+        best.fit ? Derive([&](Real at) { return Exp(best.fit->lnAt(at.value())); }, tlast) : Missing(best.reason);
+    r[F::AucInfPred] = Derive(extrapolated, r[F::AucLast], predictedClast, lz);
     r[F::AucPercentExtrapObs] = Derive([](Real last, Real inf) { return (inf - last) / inf * 100; }, r[F::AucLast],
                                        r[F::AucInfObs]);
-    r[F::AumcInfObs] = Derive([](Real aumc, Real clast, Real tl, Real k) { return aumc + clast * tl / k + clast / Sqr(k); },
-                              r[F::AumcLast], r[F::Clast], tlast, lz);
-    r[F::MrtInfObs] = Derive([](Real aumc, Real auc) { return aumc / auc; }, r[F::AumcInfObs], r[F::AucInfObs]);
+    r[F::AumcInfObs] =
+        Derive([](Real aumc, Real clast, Real tl, Real k) { return aumc + clast * tl / k + clast / Sqr(k); },
+               r[F::AumcLast], r[F::Clast], tlast, lz);
+    r[F::MrtInfObs] = Derive(meanTime, r[F::AumcInfObs], r[F::AucInfObs]);
 
     // With the dose.
     const bool dosed = options.dose && std::isfinite(*options.dose) && *options.dose > 0;
