@@ -96,6 +96,7 @@ struct Point {
     double concentration;  // a value below the limit read as the rule says
     bool measured;
     std::size_t row;
+    double lnConcentration = 0;  // for the points a λz regression may take, set before it does
 };
 
 // The rows from the dose on, in time order, each concentration read by the rule for values below
@@ -108,7 +109,7 @@ void ReadProfile(std::span<const NcaSample> samples, double doseTime, std::vecto
         if (!std::isfinite(s.time) || !(s.time >= doseTime))
             continue;
         const bool measured = s.concentration && std::isfinite(*s.concentration);
-        profile.push_back({s.time - doseTime, measured ? *s.concentration : 0.0, measured, i});
+        profile.push_back({s.time - doseTime, measured ? *s.concentration : 0.0, measured, i, 0});
     }
     if (!std::ranges::is_sorted(profile, {}, &Point::time))
         std::ranges::stable_sort(profile, {}, &Point::time);
@@ -126,7 +127,7 @@ public:
     void Add(const Point& p)
     {
         const double x = p.time;
-        const double y = std::log(p.concentration);
+        const double y = p.lnConcentration;
         ++n_;
         const double dx = x - meanX_;
         const double dy = y - meanY_;
@@ -204,8 +205,11 @@ NcaReason ForEachCandidate(std::span<const Point> profile, std::size_t first, Vi
 
 // The best fit over the points from `first` on, as the header states the rule: one walk finds the
 // largest adjusted R², a second takes the most points within the tolerance of it.
-BestFit FindBestFit(std::span<const Point> profile, std::size_t first)
+BestFit FindBestFit(std::span<Point> profile, std::size_t first)
 {
+    for (std::size_t i = first; i < profile.size(); ++i)
+        if (profile[i].concentration > 0)
+            profile[i].lnConcentration = std::log(profile[i].concentration);
     const auto available = std::ranges::count_if(profile.subspan(std::min(first, profile.size())),
                                                  [](const Point& p) { return p.concentration > 0; });
     if (available < MinLambdaZPoints)
@@ -225,7 +229,7 @@ BestFit FindBestFit(std::span<const Point> profile, std::size_t first)
 }
 
 // The regression over the hand-chosen rows.
-BestFit FitChosen(std::span<const NcaSample> samples, std::span<const Point> profile, double doseTime,
+BestFit FitChosen(std::span<const NcaSample> samples, std::span<Point> profile, double doseTime,
                   std::span<const std::size_t> rows)
 {
     for (const std::size_t row : rows)
@@ -235,6 +239,7 @@ BestFit FitChosen(std::span<const NcaSample> samples, std::span<const Point> pro
     std::size_t from = profile.size();
     for (std::size_t i = profile.size(); i-- > 0;)
         if (std::ranges::find(rows, profile[i].row) != rows.end()) {
+            profile[i].lnConcentration = std::log(profile[i].concentration);
             fit.Add(profile[i]);
             from = i;
         }

@@ -97,6 +97,8 @@ enum class NcaFigure : std::uint8_t {
     Span,  // (upper - lower) / half-life
 };
 inline constexpr int NcaFigureCount = 27;
+// The figures of the usual NCA export, Cmax to Vss_obs, are the first this many.
+inline constexpr int NcaExportFigureCount = 23;
 
 struct NcaFigureDescription {
     std::string_view name;  // the column's name

@@ -636,6 +636,7 @@ TEST(NcaFiguresTest, NameTheSummaryColumnsWithTheirUnits)
         "Lambda_z_upper", "No_points_lambda_z", "Rsq", "Rsq_adjusted", "HL_Lambda_z", "AUClast",
         "AUCall",   "AUCINF_obs",     "AUCINF_pred", "AUC_Percentage_Extrap_obs", "AUMClast", "AUMCINF_obs",
         "MRTlast",  "MRTINF_obs",     "Cl_obs",      "Vz_obs",      "Vss_obs"};
+    ASSERT_EQ(exported.size(), std::size_t(NcaExportFigureCount));
     for (std::size_t i = 0; i < exported.size(); ++i)
         EXPECT_EQ(NcaFigureDescriptions[i].name, exported[i]) << i;
     EXPECT_EQ(NcaColumnHeader(F::AucLast), "AUClast (mkg*min/ml)");
