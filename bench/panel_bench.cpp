@@ -28,14 +28,14 @@ namespace {
 struct FittedProgram {
     QtDialogs dialogs;
     Program program{dialogs};
-    TForm1& panel = program.Form1();
+    MainPanel& panel = program.Panel();
 
     FittedProgram()
     {
         panel.SetDecimalSeparator('.');
         program.Show();
-        panel.RadioGroup1()->Item(static_cast<int>(ModelKind::OneCompartmentAbsorption))->click();
-        panel.Button(1)->click();
+        panel.ModelChoice()->Item(static_cast<int>(ModelKind::OneCompartmentAbsorption))->click();
+        panel.CommandButton(MainPanel::Command::FirstApproximation)->click();
         QCoreApplication::processEvents();
     }
 };
@@ -82,22 +82,22 @@ void BM_SearchPanelCallback(benchmark::State& bench)
 }
 BENCHMARK(BM_SearchPanelCallback)->Unit(benchmark::kMillisecond);
 
-// One user's step of SpinEdit1 in manual mode: the change handler, the score and the graph redraw
+// One user's step of the A editor in manual mode: the change handler, the score and the graph redraw
 // at the designed size.
 void BM_ManualStep(benchmark::State& bench)
 {
-    TForm1& panel = Fitted().panel;
-    if (!panel.CheckBox1()->isChecked())
-        panel.CheckBox1()->click();
-    panel.RadioGroup2()->Item(0)->click();  // "x 1"
-    SpinEdit* spin = panel.SpinEditor(1);
+    MainPanel& panel = Fitted().panel;
+    if (!panel.ManualModeBox()->isChecked())
+        panel.ManualModeBox()->click();
+    panel.ManualStepChoice()->Item(0)->click();  // "x 1"
+    SpinEdit* spin = panel.CoefficientEditor(Parameter::A);
     int direction = 1;
     for (auto _ : bench) {
         spin->stepBy(direction);
         direction = -direction;
     }
-    bench.counters["graph width"] = Fitted().program.Form2().PaintBox1()->width();
-    bench.counters["graph height"] = Fitted().program.Form2().PaintBox1()->height();
+    bench.counters["graph width"] = Fitted().program.Graph().Surface()->width();
+    bench.counters["graph height"] = Fitted().program.Graph().Surface()->height();
 }
 BENCHMARK(BM_ManualStep)->Unit(benchmark::kMicrosecond);
 

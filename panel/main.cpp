@@ -13,12 +13,12 @@ int main(int argc, char* argv[])
 
     kinora::QtDialogs dialogs;
     kinora::Program program(dialogs);
-    dialogs.SetMainWindow(&program.Form1());
+    dialogs.SetMainWindow(&program.Panel());
     program.Show();
     // `kinora FILE.csv` opens with that experiment in the table, once the windows are up.
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() > 1) {
-        kinora::TForm1& panel = program.Form1();
+        kinora::MainPanel& panel = program.Panel();
         const QString path = arguments.at(1);
         QTimer::singleShot(0, &panel, [&dialogs, &panel, path] {
             kinora::RunGuarded(dialogs, &panel, [&] { panel.OpenExperimentFile(path); });

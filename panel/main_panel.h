@@ -2,18 +2,26 @@
 // The main panel: the point table, the model choice, the commands and the spin editors of the
 // parameters. It owns the one experiment and parameter set of the program.
 //
-// The windows and controls keep the program's own fixed names:
-//   TForm1 this panel        TForm2 the graph          TForm3 the progress window of the search
-//   TForm4 the report        TForm5 the instructions   TAboutBox the about box
-//   Button1 "1-е приближение", the first approximation    Button2 "2-е приближение", the search
-//   Button3 "Выход", exit        Button4 "Отчет...", the report    Button5 "Ins", Button6 "Del"
-//   Button7 "О программе...", the about box                Button8 "Инструкции", the instructions
-//   Edit1..Edit20  the point table: time (odd) and concentration (even) of rows 1..10
-//   Edit21 the error x 100 (read-only)   Edit22 the dose, mkg   Edit23..Edit32 the weights of rows 1..10
-//   Edit33 the start time of the partial MRT, min
-//   SpinEdit1..5 A, alpha, B, beta, kappa, scaled as Label1..5 beside them say
-//   RadioGroup1 the model   RadioGroup2 the manual step   RadioGroup3 the fit criterion
-//   CheckBox1 "Ручной режим", manual mode   CheckBox2 "Top", stay on top   Image1..4 the formulas
+// What the user sees, and where it is in the code:
+//   caption               control
+//   "1-е приближение"     CommandButton(Command::FirstApproximation)
+//   "2-е приближение"     CommandButton(Command::SecondApproximation)
+//   "Отчет..."            CommandButton(Command::Report)
+//   "Инструкции"          CommandButton(Command::Instructions)
+//   "О программе..."      CommandButton(Command::About)
+//   "Выход"               CommandButton(Command::Exit)
+//   "Ins", "Del"          CommandButton(Command::InsertRow), CommandButton(Command::DeleteRow)
+//   "Модель"              ModelChoice()
+//   "Коэффициент"         ManualStepChoice()
+//   "Критерий согласия"   CriterionChoice()
+//   "Ручной режим"        ManualModeBox()
+//   "Top"                 StayOnTopBox()
+//   "Time, min", "C,  mkg/ml", "Weight" of rows 1..10   PointField(row, Column::Time / Conc / Weight)
+//   "Ошибка x 100"        ErrorField(), read-only
+//   "Доза, mkg"           DoseField()
+//   "Время MRT, min"      MrtStartField()
+//   "A x 1000" .. "κ * 1.000.000"   CoefficientEditor(parameter) and its CoefficientLabel(parameter)
+//   the formula strip     FormulaImage(model), one picture per model
 
 #include <QWidget>
 #include <array>
@@ -35,48 +43,58 @@ class QPushButton;
 
 namespace kinora {
 
+class AboutBox;
 class Dialogs;
 class FittingSteps;
+class GraphWindow;
+class InstructionsWindow;
+class ProgressWindow;
 class RadioGroup;
+class ReportWindow;
 class SearchEventPump;
 class SpinEdit;
-class TAboutBox;
-class TForm2;
-class TForm3;
-class TForm4;
-class TForm5;
 
 // The windows the panel works with, created after it.
 struct SecondaryWindows {
-    TForm2* graph = nullptr;
-    TForm3* progress = nullptr;
-    TAboutBox* about = nullptr;
-    TForm4* report = nullptr;
-    TForm5* instructions = nullptr;
+    GraphWindow* graph = nullptr;
+    ProgressWindow* progress = nullptr;
+    AboutBox* about = nullptr;
+    ReportWindow* report = nullptr;
+    InstructionsWindow* instructions = nullptr;
 };
 
-class TForm1 : public QWidget {
+class MainPanel : public QWidget {
     Q_OBJECT
 public:
-    explicit TForm1(Dialogs& dialogs, QWidget* parent = nullptr);
-    ~TForm1() override;
+    explicit MainPanel(Dialogs& dialogs, QWidget* parent = nullptr);
+    ~MainPanel() override;
 
     void SetWindows(const SecondaryWindows& windows);
     // Puts the focus on the first control of the tab order, as when the panel first opens.
     void FocusFirstControl();
     const KinoraState& State() const { return state_; }
 
-    // The controls by their designed numbers.
-    QLineEdit* Edit(int number) const;  // Edit1 .. Edit33
-    QPushButton* Button(int number) const;  // Button1 .. Button8
-    SpinEdit* SpinEditor(int number) const;  // SpinEdit1 .. SpinEdit5
-    QLabel* Label(int number) const;  // Label1 .. Label12
-    QLabel* Image(int number) const;  // Image1 .. Image4, the formula pictures
-    RadioGroup* RadioGroup1() const { return radioGroup1_; }
-    RadioGroup* RadioGroup2() const { return radioGroup2_; }
-    RadioGroup* RadioGroup3() const { return radioGroup3_; }
-    QCheckBox* CheckBox1() const { return checkBox1_; }
-    QCheckBox* CheckBox2() const { return checkBox2_; }
+    // The command buttons.
+    enum class Command : std::uint8_t {
+        FirstApproximation, SecondApproximation, Exit, Report, InsertRow, DeleteRow, About, Instructions
+    };
+    static constexpr int CommandCount = 8;
+    // The columns of the point table.
+    enum class Column : std::uint8_t { Time, Conc, Weight };
+
+    QPushButton* CommandButton(Command command) const;
+    QLineEdit* PointField(int row, Column column) const;  // rows 1..10
+    QLineEdit* ErrorField() const { return errorField_; }
+    QLineEdit* DoseField() const { return doseField_; }
+    QLineEdit* MrtStartField() const { return mrtStartField_; }
+    SpinEdit* CoefficientEditor(Parameter parameter) const;
+    QLabel* CoefficientLabel(Parameter parameter) const;
+    QLabel* FormulaImage(ModelKind model) const;
+    RadioGroup* ModelChoice() const { return modelChoice_; }
+    RadioGroup* ManualStepChoice() const { return manualStepChoice_; }
+    RadioGroup* CriterionChoice() const { return criterionChoice_; }
+    QCheckBox* ManualModeBox() const { return manualModeBox_; }
+    QCheckBox* StayOnTopBox() const { return stayOnTopBox_; }
 
     // The row operations armed by "Ins" and "Del", kept as the buttons' tags.
     int InsertTag() const { return insertTag_; }
@@ -115,39 +133,38 @@ private:
     enum class FieldKind { Point, Weight, MrtTime, Other };
     class SearchScope;
     struct ButtonControl;
-    static const std::array<ButtonControl, 8> ButtonControls;
-    class Widgets;
+    static const std::array<ButtonControl, CommandCount> ButtonControls;
+    class PanelFittingView;
 
     void CreateControls();
-    void SetTabOrder();
+    void ChainTabOrder();
     void ConnectHandlers();
 
-    // Event handlers, named for the events they answer.
-    void FormCreate();
-    void FormCloseQuery(QCloseEvent& event);
-    void Button1Click();
-    void Button2Click();
-    void Button3Click();
-    void Button4Click();
-    void Button5Click();
-    void Button6Click();
-    void Button7Click();
-    void Button8Click();
-    void RadioGroup1Click(int previous);
-    void RadioGroup2Click();
-    void RadioGroup3Click(int previous);
-    void CheckBox1Click();
-    void CheckBox2Click();
-    void SpinEditChange(Parameter parameter);  // SpinEdit1Change .. SpinEdit5Change
-    void SpinEditStepped(Parameter parameter);  // the user's step: the change, and no repeat after a failure
-    bool EditKeyPress(FieldKind field, char32_t character);  // false discards the character
-    void EditDblClick(int row);  // Edit1DblClick .. Edit17DblClick, rows 1..9
+    // Event handlers, named for what they do.
+    void StartWithDefaults();
+    void ConfirmClose(QCloseEvent& event);
+    void RunFirstApproximation();
+    void RunSecondApproximation();
+    void Exit();
+    void ShowReport();
+    void ArmRowInsertion();
+    void ArmRowDeletion();
+    void ShowAboutBox();
+    void ShowInstructions();
+    void ChooseModel(int previous);
+    void ChooseManualStep();
+    void ChooseCriterion(int previous);
+    void SwitchManualMode();
+    void SwitchStayOnTop();
+    void CoefficientChanged(Parameter parameter);
+    void CoefficientStepped(Parameter parameter);  // the user's step: the change, and no repeat after a failure
+    bool FilterKey(FieldKind field, char32_t character);  // false discards the character
+    void ApplyRowOperation(int row);  // a double click on the time field of rows 1..9
 
     // What the handlers share. The fitting steps run through the panel's widgets.
     FittingSteps Steps();
     void RedrawGraph();
     void EnableFitCommands(bool enabled);
-    SpinEdit* EditorOf(Parameter parameter) const;
     void FillTable(const PointTableReading& reading);
     void ShowTableMenu(QLineEdit* field, const QPoint& globalPosition);
     void ApplyIncrements();
@@ -163,25 +180,27 @@ private:
     SecondaryWindows windows_;
     KinoraState state_;
 
-    std::array<QLineEdit*, 33> edits_{};
     std::array<PointRow, MaxPoints> rows_{};
-    std::array<QPushButton*, 8> buttons_{};
-    std::array<SpinEdit*, ParameterCount> spinEdits_{};
-    std::array<QLabel*, 12> labels_{};
-    std::array<QLabel*, ModelKindCount> images_{};
-    QFrame* bevel1_ = nullptr;
-    RadioGroup* radioGroup1_ = nullptr;
-    RadioGroup* radioGroup2_ = nullptr;
-    RadioGroup* radioGroup3_ = nullptr;
-    QCheckBox* checkBox1_ = nullptr;
-    QCheckBox* checkBox2_ = nullptr;
+    QLineEdit* errorField_ = nullptr;
+    QLineEdit* doseField_ = nullptr;
+    QLineEdit* mrtStartField_ = nullptr;
+    std::array<QPushButton*, CommandCount> buttons_{};
+    std::array<SpinEdit*, ParameterCount> editors_{};
+    std::array<QLabel*, ParameterCount> coefficientLabels_{};
+    std::array<QLabel*, ModelKindCount> formulaImages_{};
+    QFrame* formulaFrame_ = nullptr;
+    RadioGroup* modelChoice_ = nullptr;
+    RadioGroup* manualStepChoice_ = nullptr;
+    RadioGroup* criterionChoice_ = nullptr;
+    QCheckBox* manualModeBox_ = nullptr;
+    QCheckBox* stayOnTopBox_ = nullptr;
 
     int insertTag_ = 0;
     int deleteTag_ = 0;
     char decimalSeparator_;
     std::chrono::steady_clock::duration searchEventInterval_;
     SearchEventPump* runningSearch_ = nullptr;
-    std::unique_ptr<Widgets> widgets_;
+    std::unique_ptr<PanelFittingView> fittingView_;
 };
 
 }  // namespace kinora

@@ -5,13 +5,13 @@
 
 namespace kinora {
 
+class AboutBox;
 class Dialogs;
-class TAboutBox;
-class TForm1;
-class TForm2;
-class TForm3;
-class TForm4;
-class TForm5;
+class GraphWindow;
+class InstructionsWindow;
+class MainPanel;
+class ProgressWindow;
+class ReportWindow;
 
 class Program {
 public:
@@ -21,20 +21,20 @@ public:
     // Shows the graph and the main panel, the panel in front.
     void Show();
 
-    TForm1& Form1() { return *form1_; }
-    TForm2& Form2() { return *form2_; }
-    TForm3& Form3() { return *form3_; }
-    TAboutBox& AboutBox() { return *aboutBox_; }
-    TForm4& Form4() { return *form4_; }
-    TForm5& Form5() { return *form5_; }
+    MainPanel& Panel() { return *panel_; }
+    GraphWindow& Graph() { return *graph_; }
+    ProgressWindow& Progress() { return *progress_; }
+    AboutBox& About() { return *about_; }
+    ReportWindow& Report() { return *report_; }
+    InstructionsWindow& Instructions() { return *instructions_; }
 
 private:
-    std::unique_ptr<TForm1> form1_;
-    std::unique_ptr<TForm2> form2_;
-    std::unique_ptr<TForm3> form3_;
-    std::unique_ptr<TAboutBox> aboutBox_;
-    std::unique_ptr<TForm4> form4_;
-    std::unique_ptr<TForm5> form5_;
+    std::unique_ptr<MainPanel> panel_;
+    std::unique_ptr<GraphWindow> graph_;
+    std::unique_ptr<ProgressWindow> progress_;
+    std::unique_ptr<AboutBox> about_;
+    std::unique_ptr<ReportWindow> report_;
+    std::unique_ptr<InstructionsWindow> instructions_;
 };
 
 }  // namespace kinora

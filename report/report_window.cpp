@@ -50,21 +50,21 @@ QStringList TextLines(const QString& text)
 
 }  // namespace
 
-TForm4::TForm4(Dialogs& dialogs, QWidget* parent)
+ReportWindow::ReportWindow(Dialogs& dialogs, QWidget* parent)
     : QWidget(parent, Qt::Window),
       dialogs_(dialogs),
-      button2_(new QPushButton(QStringLiteral("Save As..."), this)),
-      button3_(new QPushButton(QStringLiteral("Add To Saved File"), this)),
-      button1_(new QPushButton(QStringLiteral("Font..."), this)),
-      button5_(new QPushButton(QStringLiteral("Print..."), this)),
-      button4_(new QPushButton(QStringLiteral("Hide"), this)),
-      memo1_(new QPlainTextEdit(this)),
+      saveAsButton_(new QPushButton(QStringLiteral("Save As..."), this)),
+      addToSavedFileButton_(new QPushButton(QStringLiteral("Add To Saved File"), this)),
+      fontButton_(new QPushButton(QStringLiteral("Font..."), this)),
+      printButton_(new QPushButton(QStringLiteral("Print..."), this)),
+      hideButton_(new QPushButton(QStringLiteral("Hide"), this)),
+      textView_(new QPlainTextEdit(this)),
       fontDialogFont_(FirstFontDialogFont())
 {
     setWindowTitle(QStringLiteral("Kinora - Отчет"));
 
     auto* buttons = new QHBoxLayout;
-    for (QPushButton* button : {button2_, button3_, button1_, button5_, button4_}) {
+    for (QPushButton* button : {saveAsButton_, addToSavedFileButton_, fontButton_, printButton_, hideButton_}) {
         button->setAutoDefault(false);
         buttons->addWidget(button);
     }
@@ -73,24 +73,25 @@ TForm4::TForm4(Dialogs& dialogs, QWidget* parent)
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(4);
     layout->addLayout(buttons);
-    layout->addWidget(memo1_, 1);
+    layout->addWidget(textView_, 1);
 
-    memo1_->setFont(MonospacedFont(10));  // "Courier New", 10 points
-    memo1_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    memo1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    memo1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QPalette palette = memo1_->palette();
+    textView_->setFont(MonospacedFont(10));  // "Courier New", 10 points
+    textView_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    textView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    textView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QPalette palette = textView_->palette();
     palette.setColor(QPalette::Text, Qt::black);
     palette.setColor(QPalette::Base, Qt::white);
-    memo1_->setPalette(palette);
+    textView_->setPalette(palette);
 
-    button3_->setEnabled(false);
+    addToSavedFileButton_->setEnabled(false);
 
-    connect(button2_, &QPushButton::clicked, this, GuardedSlot(dialogs_, this, &TForm4::Button2Click));
-    connect(button3_, &QPushButton::clicked, this, GuardedSlot(dialogs_, this, &TForm4::Button3Click));
-    connect(button1_, &QPushButton::clicked, this, GuardedSlot(dialogs_, this, &TForm4::Button1Click));
-    connect(button5_, &QPushButton::clicked, this, GuardedSlot(dialogs_, this, &TForm4::Button5Click));
-    connect(button4_, &QPushButton::clicked, this, GuardedSlot(dialogs_, this, &TForm4::Button4Click));
+    connect(saveAsButton_, &QPushButton::clicked, this, GuardedSlot(dialogs_, this, &ReportWindow::SaveAs));
+    connect(addToSavedFileButton_, &QPushButton::clicked, this,
+            GuardedSlot(dialogs_, this, &ReportWindow::AddToSavedFile));
+    connect(fontButton_, &QPushButton::clicked, this, GuardedSlot(dialogs_, this, &ReportWindow::ChooseFont));
+    connect(printButton_, &QPushButton::clicked, this, GuardedSlot(dialogs_, this, &ReportWindow::Print));
+    connect(hideButton_, &QPushButton::clicked, this, GuardedSlot(dialogs_, this, &ReportWindow::HideReport));
 
     resize(583, 367);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -100,26 +101,26 @@ TForm4::TForm4(Dialogs& dialogs, QWidget* parent)
     }
 }
 
-TForm4::~TForm4() = default;
+ReportWindow::~ReportWindow() = default;
 
-void TForm4::Clear() { memo1_->clear(); }
+void ReportWindow::Clear() { textView_->clear(); }
 
-void TForm4::AppendLine(std::string_view line)
+void ReportWindow::AppendLine(std::string_view line)
 {
     // A cursor of its own, so the view and the caret stay where the user had them.
-    QTextCursor end(memo1_->document());
+    QTextCursor end(textView_->document());
     end.movePosition(QTextCursor::End);
     end.insertText(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())) + QLatin1Char('\n'));
 }
 
-void TForm4::ShowReport()
+void ReportWindow::ShowReport()
 {
     show();
     raise();
     activateWindow();
 }
 
-void TForm4::ShowNewReport(ModelKind model, const QString& doseText, const QString& mrtStartText,
+void ReportWindow::ShowNewReport(ModelKind model, const QString& doseText, const QString& mrtStartText,
                            const KinoraState& state, const QDateTime& now)
 {
     Clear();
@@ -130,38 +131,38 @@ void TForm4::ShowNewReport(ModelKind model, const QString& doseText, const QStri
 }
 
 // "Font...": the report takes the font confirmed in the dialog, and the dialog keeps it for next time.
-void TForm4::Button1Click()
+void ReportWindow::ChooseFont()
 {
-    const auto chosen = dialogs_.GetFont(this, fontDialogFont_, [this](const QFont& font) { FontDialog1Apply(font); });
+    const auto chosen = dialogs_.GetFont(this, fontDialogFont_, [this](const QFont& font) { ApplyFont(font); });
     if (!chosen)
         return;
     fontDialogFont_ = *chosen;
-    memo1_->setFont(*chosen);
+    textView_->setFont(*chosen);
 }
 
 // Apply: the report shows the font at once; a later Cancel does not take it back.
-void TForm4::FontDialog1Apply(const QFont& font) { memo1_->setFont(font); }
+void ReportWindow::ApplyFont(const QFont& font) { textView_->setFont(font); }
 
 // "Save As...": writes the whole report to the chosen file. Either answer to the dialog enables
 // "Add To Saved File"; a failed write ends the command before that.
-void TForm4::Button2Click()
+void ReportWindow::SaveAs()
 {
     if (const auto path = dialogs_.GetSaveFileName(this, QStringLiteral("Save Text File"), savedFileName_)) {
         savedFileName_ = *path;
-        SaveReportFile(savedFileName_, memo1_->toPlainText());
+        SaveReportFile(savedFileName_, textView_->toPlainText());
         setWindowTitle(QStringLiteral("Report -") + QFileInfo(savedFileName_).fileName());
     }
-    button3_->setEnabled(true);
+    addToSavedFileButton_->setEnabled(true);
 }
 
 // "Add To Saved File": the saved file becomes its earlier lines followed by the report. The combined
 // content is built aside, so the report in the window is never touched, whatever fails. The earlier
 // lines keep their bytes: a file written in another encoding is not mangled by a round trip.
-void TForm4::Button3Click() { AddToReportFile(savedFileName_, memo1_->toPlainText()); }
+void ReportWindow::AddToSavedFile() { AddToReportFile(savedFileName_, textView_->toPlainText()); }
 
 // "Print...": one printed line for each line of the report, in the report's font, from the top of
 // each page down. The date line is printed too: a printout should say when it was made.
-void TForm4::Button5Click()
+void ReportWindow::Print()
 {
     if (!printer_)
         printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
@@ -173,12 +174,12 @@ void TForm4::Button5Click()
     QPainter painter;
     if (!painter.begin(&printer))
         ThrowPrintFailure(printer);
-    const QFont font(memo1_->font(), &printer);
+    const QFont font(textView_->font(), &printer);
     painter.setFont(font);
     const QFontMetrics metrics(font, &printer);
     const int pageHeight = painter.viewport().height();
     int top = 0;
-    for (const QString& line : TextLines(memo1_->toPlainText())) {
+    for (const QString& line : TextLines(textView_->toPlainText())) {
         if (top > 0 && top + metrics.height() > pageHeight) {
             if (!printer.newPage()) {
                 painter.end();
@@ -193,14 +194,14 @@ void TForm4::Button5Click()
         ThrowPrintFailure(printer);
 }
 
-void TForm4::Button4Click() { hide(); }
+void ReportWindow::HideReport() { hide(); }
 
 // Closing only hides the window: the text, caption, saved name and font stay for the next report.
-void TForm4::FormClose() { hide(); }
+void ReportWindow::HideOnClose() { hide(); }
 
-void TForm4::closeEvent(QCloseEvent* event)
+void ReportWindow::closeEvent(QCloseEvent* event)
 {
-    FormClose();
+    HideOnClose();
     event->accept();
 }
 

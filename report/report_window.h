@@ -18,11 +18,11 @@ namespace kinora {
 
 class Dialogs;
 
-class TForm4 : public QWidget, public ReportLineSink {
+class ReportWindow : public QWidget, public ReportLineSink {
     Q_OBJECT
 public:
-    explicit TForm4(Dialogs& dialogs, QWidget* parent = nullptr);
-    ~TForm4() override;
+    explicit ReportWindow(Dialogs& dialogs, QWidget* parent = nullptr);
+    ~ReportWindow() override;
 
     // The report command: the text becomes a new report of `state` for `model`, dated `now`, with the dose
     // and MRT start texts as typed on the panel, and the window comes to the front. A failure throws and
@@ -35,12 +35,12 @@ public:
     void AppendLine(std::string_view line) override;
     void ShowReport();
 
-    QPlainTextEdit* Memo1() const { return memo1_; }
-    QPushButton* Button1() const { return button1_; }  // "Font..."
-    QPushButton* Button2() const { return button2_; }  // "Save As..."
-    QPushButton* Button3() const { return button3_; }  // "Add To Saved File"
-    QPushButton* Button4() const { return button4_; }  // "Hide"
-    QPushButton* Button5() const { return button5_; }  // "Print..."
+    QPlainTextEdit* TextView() const { return textView_; }
+    QPushButton* FontButton() const { return fontButton_; }  // "Font..."
+    QPushButton* SaveAsButton() const { return saveAsButton_; }  // "Save As..."
+    QPushButton* AddToSavedFileButton() const { return addToSavedFileButton_; }  // "Add To Saved File"
+    QPushButton* HideButton() const { return hideButton_; }  // "Hide"
+    QPushButton* PrintButton() const { return printButton_; }  // "Print..."
 
     // The file "Add To Saved File" appends to: the path last confirmed in the save dialog.
     const QString& SavedFileName() const { return savedFileName_; }
@@ -48,25 +48,25 @@ public:
     const QFont& FontDialogFont() const { return fontDialogFont_; }
 
     // The event handlers; the buttons run them inside the error guard. They throw on failure.
-    void Button1Click();
-    void FontDialog1Apply(const QFont& font);
-    void Button2Click();
-    void Button3Click();
-    void Button4Click();
-    void Button5Click();
-    void FormClose();
+    void ChooseFont();
+    void ApplyFont(const QFont& font);
+    void SaveAs();
+    void AddToSavedFile();
+    void HideReport();
+    void Print();
+    void HideOnClose();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     Dialogs& dialogs_;
-    QPushButton* button2_;
-    QPushButton* button3_;
-    QPushButton* button1_;
-    QPushButton* button5_;
-    QPushButton* button4_;
-    QPlainTextEdit* memo1_;
+    QPushButton* saveAsButton_;
+    QPushButton* addToSavedFileButton_;
+    QPushButton* fontButton_;
+    QPushButton* printButton_;
+    QPushButton* hideButton_;
+    QPlainTextEdit* textView_;
     QString savedFileName_;
     QFont fontDialogFont_;
     std::unique_ptr<QPrinter> printer_;  // made on the first print; keeps the printer chosen last

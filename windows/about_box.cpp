@@ -77,55 +77,55 @@ static constexpr Qt::WindowFlags AboutFlags = Qt::Dialog | Qt::CustomizeWindowHi
                                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                                               Qt::MSWindowsFixedSizeDialogHint;
 
-TAboutBox::TAboutBox(Dialogs& dialogs, QWidget* parent) : QDialog(parent, AboutFlags), dialogs_(dialogs)
+AboutBox::AboutBox(Dialogs& dialogs, QWidget* parent) : QDialog(parent, AboutFlags), dialogs_(dialogs)
 {
     setWindowTitle(QStringLiteral("KINORA"));
     setFont(SansSerifFont(11));
     setFixedSize(283, 186);
     move(200, 301);
 
-    auto* panel1 = new BevelPanel(this);
-    panel1->setGeometry(0, 0, 281, 145);
+    auto* framed = new BevelPanel(this);
+    framed->setGeometry(0, 0, 281, 145);
 
-    auto* programIcon = new QLabel(panel1);
+    auto* programIcon = new QLabel(framed);
     programIcon->setGeometry(8, 8, 65, 65);
     programIcon->setScaledContents(true);
     programIcon->setPixmap(ProgramIcon().pixmap(65, 65));
 
-    AddLabel(panel1, QStringLiteral("KINORA - расчет параметров фармакокинетических кривых"), QRect(104, 12, 155, 26),
+    AddLabel(framed, QStringLiteral("KINORA - расчет параметров фармакокинетических кривых"), QRect(104, 12, 155, 26),
              true);
-    AddLabel(panel1, QStringLiteral("Версия " KINORA_VERSION), QRect(144, 48, 61, 13));
-    AddLabel(panel1, QStringLiteral("© Команда Kinora, 1998-2025"), QRect(52, 76, 221, 18), true);
+    AddLabel(framed, QStringLiteral("Версия " KINORA_VERSION), QRect(144, 48, 61, 13));
+    AddLabel(framed, QStringLiteral("© Команда Kinora, 1998-2025"), QRect(52, 76, 221, 18), true);
 
-    label4_ = new ClickableLabel(MakerWebAddress, panel1, GuardedSlot(dialogs_, this, &TAboutBox::Label4Click));
-    StyleAsLink(label4_);
-    PlaceLabel(label4_, QRect(78, 99, 119, 13), LabelBounds(panel1));
+    webAddress_ = new ClickableLabel(MakerWebAddress, framed, GuardedSlot(dialogs_, this, &AboutBox::OpenWebAddress));
+    StyleAsLink(webAddress_);
+    PlaceLabel(webAddress_, QRect(78, 99, 119, 13), LabelBounds(framed));
 
-    label2_ = new ClickableLabel(MakerMailLink, panel1, GuardedSlot(dialogs_, this, &TAboutBox::Label2Click));
-    StyleAsLink(label2_);
-    PlaceLabel(label2_, QRect(69, 120, 134, 13), LabelBounds(panel1));
+    mailLink_ = new ClickableLabel(MakerMailLink, framed, GuardedSlot(dialogs_, this, &AboutBox::OpenMailLink));
+    StyleAsLink(mailLink_);
+    PlaceLabel(mailLink_, QRect(69, 120, 134, 13), LabelBounds(framed));
     // The e-mail link sits on the colour of an active window's border; Qt's palette has no such role,
     // and the button colour is the one the classic desktops gave it.
-    label2_->setAutoFillBackground(true);
-    QPalette mailPalette = label2_->palette();
+    mailLink_->setAutoFillBackground(true);
+    QPalette mailPalette = mailLink_->palette();
     mailPalette.setColor(QPalette::Window, palette().color(QPalette::Active, QPalette::Button));
-    label2_->setPalette(mailPalette);
+    mailLink_->setPalette(mailPalette);
 
-    auto* bevel1 = new QFrame(this);
-    bevel1->setGeometry(0, 147, 233, 39);
-    bevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    auto* buttonFrame = new QFrame(this);
+    buttonFrame->setGeometry(0, 147, 233, 39);
+    buttonFrame->setFrameStyle(QFrame::Box | QFrame::Sunken);
 
-    button1_ = new QPushButton(QStringLiteral("OK"), this);
-    button1_->setGeometry(236, 148, 45, 37);
-    button1_->setDefault(true);
-    connect(button1_, &QPushButton::clicked, this, GuardedSlot(dialogs_, this, &TAboutBox::Button1Click));
+    okButton_ = new QPushButton(QStringLiteral("OK"), this);
+    okButton_->setGeometry(236, 148, 45, 37);
+    okButton_->setDefault(true);
+    connect(okButton_, &QPushButton::clicked, this, GuardedSlot(dialogs_, this, &AboutBox::CloseBox));
 }
 
-void TAboutBox::Button1Click() { accept(); }
+void AboutBox::CloseBox() { accept(); }
 
 // The links go to the desktop's opener as they stand; whether anything opens them is not reported.
-void TAboutBox::Label4Click() { dialogs_.OpenLink(label4_->text()); }
+void AboutBox::OpenWebAddress() { dialogs_.OpenLink(webAddress_->text()); }
 
-void TAboutBox::Label2Click() { dialogs_.OpenLink(label2_->text()); }
+void AboutBox::OpenMailLink() { dialogs_.OpenLink(mailLink_->text()); }
 
 }  // namespace kinora

@@ -24,24 +24,24 @@ private:
     std::function<void()> onClick_;
 };
 
-class TAboutBox : public QDialog {
+class AboutBox : public QDialog {
     Q_OBJECT
 public:
-    explicit TAboutBox(Dialogs& dialogs, QWidget* parent = nullptr);
+    explicit AboutBox(Dialogs& dialogs, QWidget* parent = nullptr);
 
-    QLabel* Label4() const { return label4_; }  // the web address
-    QLabel* Label2() const { return label2_; }  // the e-mail address
-    QPushButton* Button1() const { return button1_; }
+    QLabel* WebAddressLink() const { return webAddress_; }  // the web address
+    QLabel* MailLink() const { return mailLink_; }  // the e-mail address
+    QPushButton* OkButton() const { return okButton_; }
 
 private:
-    void Button1Click();
-    void Label4Click();
-    void Label2Click();
+    void CloseBox();
+    void OpenWebAddress();
+    void OpenMailLink();
 
     Dialogs& dialogs_;
-    ClickableLabel* label4_;
-    ClickableLabel* label2_;
-    QPushButton* button1_;
+    ClickableLabel* webAddress_;
+    ClickableLabel* mailLink_;
+    QPushButton* okButton_;
 };
 
 // Placeholders until the maker's own addresses are known.

@@ -51,11 +51,11 @@ void PaintBox::mouseReleaseEvent(QMouseEvent* event)
         repaint();
 }
 
-TForm2::TForm2(const KinoraState& state, Dialogs& dialogs, QWidget* parent)
+GraphWindow::GraphWindow(const KinoraState& state, Dialogs& dialogs, QWidget* parent)
     : QWidget(parent, Qt::Window),
       state_(state),
       dialogs_(dialogs),
-      paintBox1_(new PaintBox(state, this)),
+      surface_(new PaintBox(state, this)),
       contextMenu_(new QMenu(this)),
       logScaleAction_(contextMenu_->addAction(QStringLiteral("Логарифмическая шкала"))),
       savePictureAction_(contextMenu_->addAction(QStringLiteral("Сохранить рисунок..."))),
@@ -66,39 +66,39 @@ TForm2::TForm2(const KinoraState& state, Dialogs& dialogs, QWidget* parent)
     setFont(SansSerifFont(GraphFontPixels));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(paintBox1_);
+    layout->addWidget(surface_);
     move(444, 194);
     resize(347, 327);
 
     GraphOptions options;
     options.decimalPoint = QLocale::system().decimalPoint().front();
     options.logScale = ProgramSettings().value(LogScaleKey, false).toBool();
-    paintBox1_->SetOptions(options);
+    surface_->SetOptions(options);
     logScaleAction_->setCheckable(true);
     logScaleAction_->setChecked(options.logScale);
-    connect(logScaleAction_, &QAction::toggled, this, GuardedSlot(dialogs_, this, &TForm2::LogScaleClick));
-    connect(savePictureAction_, &QAction::triggered, this, GuardedSlot(dialogs_, this, &TForm2::SavePictureClick));
-    connect(copyPictureAction_, &QAction::triggered, this, GuardedSlot(dialogs_, this, &TForm2::CopyPictureClick));
-    connect(statisticsAction_, &QAction::triggered, this, GuardedSlot(dialogs_, this, &TForm2::StatisticsClick));
+    connect(logScaleAction_, &QAction::toggled, this, GuardedSlot(dialogs_, this, &GraphWindow::ToggleLogScale));
+    connect(savePictureAction_, &QAction::triggered, this, GuardedSlot(dialogs_, this, &GraphWindow::SavePicture));
+    connect(copyPictureAction_, &QAction::triggered, this, GuardedSlot(dialogs_, this, &GraphWindow::CopyPicture));
+    connect(statisticsAction_, &QAction::triggered, this, GuardedSlot(dialogs_, this, &GraphWindow::ShowStatistics));
 }
 
-TForm2::~TForm2() = default;
+GraphWindow::~GraphWindow() = default;
 
-void TForm2::PaintBox1Paint() { paintBox1_->repaint(); }
+void GraphWindow::PaintGraph() { surface_->repaint(); }
 
-void TForm2::contextMenuEvent(QContextMenuEvent* event) { contextMenu_->popup(event->globalPos()); }
+void GraphWindow::contextMenuEvent(QContextMenuEvent* event) { contextMenu_->popup(event->globalPos()); }
 
-void TForm2::LogScaleClick(bool checked)
+void GraphWindow::ToggleLogScale(bool checked)
 {
-    GraphOptions options = paintBox1_->Options();
+    GraphOptions options = surface_->Options();
     options.logScale = checked;
-    paintBox1_->SetOptions(options);
+    surface_->SetOptions(options);
     ProgramSettings().setValue(LogScaleKey, checked);
-    paintBox1_->repaint();
+    surface_->repaint();
 }
 
 // The picture at the surface's size, in the format the chosen file's extension names.
-void TForm2::SavePictureClick()
+void GraphWindow::SavePicture()
 {
     const std::optional<QString> path = dialogs_.GetSaveFileName(
         this, QStringLiteral("Сохранить рисунок"), picturePath_.isEmpty() ? QStringLiteral("kinora.png") : picturePath_);
@@ -109,16 +109,16 @@ void TForm2::SavePictureClick()
         return;
     }
     picturePath_ = *path;
-    SaveGraphPicture(*path, paintBox1_->size(), state_, paintBox1_->Options());
+    SaveGraphPicture(*path, surface_->size(), state_, surface_->Options());
 }
 
-void TForm2::CopyPictureClick()
+void GraphWindow::CopyPicture()
 {
-    QGuiApplication::clipboard()->setImage(GraphImage(paintBox1_->size(), state_, paintBox1_->Options()));
+    QGuiApplication::clipboard()->setImage(GraphImage(surface_->size(), state_, surface_->Options()));
 }
 
 // The statistics of the points and coefficients the graph shows, with the weights of the weight fields.
-void TForm2::StatisticsClick()
+void GraphWindow::ShowStatistics()
 {
     Experiment points = state_.experiment;
     points.PointWeight.fill(1);
@@ -133,7 +133,7 @@ void TForm2::StatisticsClick()
     statisticsWindow_->ShowStatistics(ComputeFitStatistics(state_.CurveModel, points, state_.params));
 }
 
-void TForm2::closeEvent(QCloseEvent* event)
+void GraphWindow::closeEvent(QCloseEvent* event)
 {
     // A request from the desktop (close button, system menu, keyboard) is the user's; the program's
     // own close at its end is accepted.
@@ -142,11 +142,11 @@ void TForm2::closeEvent(QCloseEvent* event)
         return;
     }
     bool canClose = false;
-    RunGuarded(dialogs_, this, [&] { canClose = FormCloseQuery(); });
+    RunGuarded(dialogs_, this, [&] { canClose = RefuseClose(); });
     event->setAccepted(canClose);
 }
 
-bool TForm2::FormCloseQuery()
+bool GraphWindow::RefuseClose()
 {
     const MessageBoxSpec box{MessageIcon::Question, QStringLiteral("Confirm"),
                              QStringLiteral("This window will close ONLY with main frame"),

@@ -41,15 +41,15 @@ struct WeightFields {
     char decimalSeparator = '.';
 };
 
-class TForm2 : public QWidget {
+class GraphWindow : public QWidget {
     Q_OBJECT
 public:
-    TForm2(const KinoraState& state, Dialogs& dialogs, QWidget* parent = nullptr);
-    ~TForm2() override;
+    GraphWindow(const KinoraState& state, Dialogs& dialogs, QWidget* parent = nullptr);
+    ~GraphWindow() override;
 
-    PaintBox* PaintBox1() const { return paintBox1_; }
+    PaintBox* Surface() const { return surface_; }
     // Redraws the whole graph at once on the visible surface.
-    void PaintBox1Paint();
+    void PaintGraph();
 
     // Where the fit statistics take the weight fields from; without it every weight is 1.
     void SetWeightFields(std::function<WeightFields()> source) { weightFields_ = std::move(source); }
@@ -63,20 +63,20 @@ public:
     FitStatisticsWindow* StatisticsWindow() const { return statisticsWindow_; }
 
 protected:
-    // A close request of the user goes to FormCloseQuery; the end of the program closes the window.
+    // A close request of the user goes to RefuseClose; the end of the program closes the window.
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    bool FormCloseQuery();
-    void LogScaleClick(bool checked);
-    void SavePictureClick();
-    void CopyPictureClick();
-    void StatisticsClick();
+    bool RefuseClose();
+    void ToggleLogScale(bool checked);
+    void SavePicture();
+    void CopyPicture();
+    void ShowStatistics();
 
     const KinoraState& state_;
     Dialogs& dialogs_;
-    PaintBox* paintBox1_;
+    PaintBox* surface_;
     QMenu* contextMenu_;
     QAction* logScaleAction_;
     QAction* savePictureAction_;

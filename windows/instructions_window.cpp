@@ -118,29 +118,30 @@ QStringList InstructionLines()
     return lines;
 }
 
-TForm5::TForm5(QWidget* parent) : QWidget(parent, Qt::Window), memo1_(new QPlainTextEdit(this))
+InstructionsWindow::InstructionsWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window), textView_(new QPlainTextEdit(this))
 {
     setWindowTitle(QStringLiteral("KINORA - Инструкции"));
     setFont(SansSerifFont(11));
 
-    memo1_->setReadOnly(true);
+    textView_->setReadOnly(true);
     // Read-only, but the text can still be selected and scrolled with the keyboard as with the mouse.
-    memo1_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    memo1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    memo1_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    QPalette palette = memo1_->palette();
+    textView_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    textView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    textView_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    QPalette palette = textView_->palette();
     palette.setColor(QPalette::Base, palette.color(QPalette::Button));
-    memo1_->setPalette(palette);
-    memo1_->setPlainText(InstructionLines().join(QLatin1Char('\n')));
+    textView_->setPalette(palette);
+    textView_->setPlainText(InstructionLines().join(QLatin1Char('\n')));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(memo1_);
+    layout->addWidget(textView_);
     move(200, 108);
     resize(503, 338);
 }
 
-void TForm5::setVisible(bool visible)
+void InstructionsWindow::setVisible(bool visible)
 {
     QWidget::setVisible(visible);
     if (visible) {

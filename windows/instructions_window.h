@@ -8,17 +8,17 @@ class QPlainTextEdit;
 
 namespace kinora {
 
-class TForm5 : public QWidget {
+class InstructionsWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit TForm5(QWidget* parent = nullptr);
-    QPlainTextEdit* Memo1() const { return memo1_; }
+    explicit InstructionsWindow(QWidget* parent = nullptr);
+    QPlainTextEdit* TextView() const { return textView_; }
 
     // Showing the window while it is shown brings it forward: there is only ever one.
     void setVisible(bool visible) override;
 
 private:
-    QPlainTextEdit* memo1_;
+    QPlainTextEdit* textView_;
 };
 
 // The 93 lines of the instructions text.

@@ -12,7 +12,7 @@ namespace kinora {
 static constexpr Qt::WindowFlags ProgressFlags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                                  Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint;
 
-TForm3::TForm3(QWidget* parent) : QWidget(parent, ProgressFlags), label1_(new QLabel(this))
+ProgressWindow::ProgressWindow(QWidget* parent) : QWidget(parent, ProgressFlags), message_(new QLabel(this))
 {
     setWindowTitle(QStringLiteral("Идет расчет"));
     setFixedSize(163, 31);
@@ -21,11 +21,11 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent, ProgressFlags), label1_(new QL
     palette.setColor(QPalette::WindowText, Qt::black);
     setPalette(palette);
 
-    label1_->setText(QStringLiteral("Буквально минутку."));
-    PlaceLabel(label1_, QRect(16, 8, 132, 16), rect().adjusted(0, 0, -2, 0));
+    message_->setText(QStringLiteral("Буквально минутку."));
+    PlaceLabel(message_, QRect(16, 8, 132, 16), rect().adjusted(0, 0, -2, 0));
 }
 
-void TForm3::showEvent(QShowEvent* event)
+void ProgressWindow::showEvent(QShowEvent* event)
 {
     if (const QScreen* screen = this->screen()) {
         QRect frame = frameGeometry();
@@ -35,7 +35,7 @@ void TForm3::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
 }
 
-void TForm3::closeEvent(QCloseEvent* event)
+void ProgressWindow::closeEvent(QCloseEvent* event)
 {
     // A request from the desktop (Alt+F4 included) is refused; the search's own close hides it.
     event->setAccepted(!event->spontaneous());

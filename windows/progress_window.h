@@ -7,19 +7,19 @@ class QLabel;
 
 namespace kinora {
 
-class TForm3 : public QWidget {
+class ProgressWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit TForm3(QWidget* parent = nullptr);
+    explicit ProgressWindow(QWidget* parent = nullptr);
 
-    QLabel* Label1() const { return label1_; }
+    QLabel* Message() const { return message_; }
 
 protected:
     void showEvent(QShowEvent* event) override;    // centred on the screen each time it is shown
     void closeEvent(QCloseEvent* event) override;  // the user has no way to close it
 
 private:
-    QLabel* label1_;
+    QLabel* message_;
 };
 
 }  // namespace kinora

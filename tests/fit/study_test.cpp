@@ -129,7 +129,7 @@ struct FreshProgram {
 
     ScriptedDialogs dialogs;
     Program program{dialogs};
-    TForm1& panel = program.Form1();
+    MainPanel& panel = program.Panel();
 };
 
 struct ModelRun {
@@ -181,18 +181,18 @@ TEST_P(StudyTest, EverySubjectAsAFreshPanelFitsItForAnyNumberOfJobs)
     for (const StudySubject& subject : subjects) {
         SCOPED_TRACE(subject.id);
         FreshProgram fresh;
-        TForm1& panel = fresh.panel;
+        MainPanel& panel = fresh.panel;
         for (int r = 1; r <= MaxPoints; ++r) {
             const PointRowText& row = subject.table[static_cast<std::size_t>(r - 1)];
-            panel.Edit(2 * r - 1)->setText(QString::fromStdString(row.time));
-            panel.Edit(2 * r)->setText(QString::fromStdString(row.conc));
-            panel.Edit(22 + r)->setText(QString::fromStdString(row.weight));
+            panel.PointField(r, MainPanel::Column::Time)->setText(QString::fromStdString(row.time));
+            panel.PointField(r, MainPanel::Column::Conc)->setText(QString::fromStdString(row.conc));
+            panel.PointField(r, MainPanel::Column::Weight)->setText(QString::fromStdString(row.weight));
         }
-        fresh.Click(panel.RadioGroup1()->Item(run.model));
-        fresh.Click(panel.Button(1));
+        fresh.Click(panel.ModelChoice()->Item(run.model));
+        fresh.Click(panel.CommandButton(MainPanel::Command::FirstApproximation));
         const std::map<std::string, std::string>& row = rows.at(subject.id);
         const QList<QByteArray>& section = sections.at(subject.id);
-        if (!panel.Button(2)->isEnabled()) {
+        if (!panel.CommandButton(MainPanel::Command::SecondApproximation)->isEnabled()) {
             // The panel's message is the section's only line; the error box adds its full stop.
             ASSERT_FALSE(fresh.dialogs.messages.empty());
             EXPECT_TRUE(fresh.dialogs.messages.back().text.startsWith(QString::fromUtf8(section.value(0).trimmed())));
@@ -201,12 +201,12 @@ TEST_P(StudyTest, EverySubjectAsAFreshPanelFitsItForAnyNumberOfJobs)
             EXPECT_EQ(row.at("A"), "");
             continue;
         }
-        fresh.Click(panel.RadioGroup3()->Item(run.criterion));
-        fresh.Click(panel.Button(2));
-        fresh.Click(panel.Button(4));
+        fresh.Click(panel.CriterionChoice()->Item(run.criterion));
+        fresh.Click(panel.CommandButton(MainPanel::Command::SecondApproximation));
+        fresh.Click(panel.CommandButton(MainPanel::Command::Report));
         ASSERT_TRUE(fresh.dialogs.messages.empty()) << fresh.dialogs.messages.front().text.toStdString();
         EXPECT_EQ(row.at("status"), "ok");
-        const QString text = fresh.program.Form4().Memo1()->toPlainText();
+        const QString text = fresh.program.Report().TextView()->toPlainText();
         EXPECT_EQ(WithoutDateLine(LinesOf(ReportFileBytes(text))), WithoutDateLine(section));
         const ParameterSet& params = panel.State().params;
         EXPECT_EQ(Read(row.at("A")), params.ParamA);
@@ -214,7 +214,7 @@ TEST_P(StudyTest, EverySubjectAsAFreshPanelFitsItForAnyNumberOfJobs)
         EXPECT_EQ(Read(row.at("B")), params.ParamB);
         EXPECT_EQ(Read(row.at("beta")), params.ParamBeta);
         EXPECT_EQ(Read(row.at("k")), params.ParamK);
-        EXPECT_EQ(row.at("error_x100"), panel.Edit(21)->text().toStdString());
+        EXPECT_EQ(row.at("error_x100"), panel.ErrorField()->text().toStdString());
 
         // The derived quantities of the panel's fit, unrounded, in the report's order.
         struct Collected final : PkParameterSink {

@@ -17,7 +17,7 @@ const QString RowsMessage = QStringLiteral("Первые 4 ряда должны
 TEST_F(PanelTest, FirstApproximationPublishesTheEstimatesOfModelsWithAbsorption)
 {
     ChooseModel(1);
-    ClickButton(1);
+    Press(Command::FirstApproximation);
     EXPECT_EQ(SpinValues(), (std::vector<int>{10800, 11552, 0, 34657, 0}));
     EXPECT_EQ(panel.State().CurveModel, ModelKind::OneCompartmentAbsorption);
     // Each changed editor took its parameter back at its own resolution.
@@ -26,11 +26,11 @@ TEST_F(PanelTest, FirstApproximationPublishesTheEstimatesOfModelsWithAbsorption)
     EXPECT_EQ(panel.State().experiment.PointCount, 7);
 
     ChooseModel(3);
-    ClickButton(1);
+    Press(Command::FirstApproximation);
     EXPECT_EQ(SpinValues(), (std::vector<int>{12000, 13516, 16000, 11552, 20794}));
     EXPECT_EQ(panel.State().CurveModel, ModelKind::TwoCompartmentAbsorption);
     EXPECT_TRUE(dialogs.messages.empty());
-    EXPECT_NE(Text(21), QStringLiteral("0"));
+    EXPECT_NE(ErrorText(), QStringLiteral("0"));
 }
 
 TEST_F(PanelTest, FirstApproximationAdvisesAbsorptionForTheRisingSample)
@@ -38,13 +38,13 @@ TEST_F(PanelTest, FirstApproximationAdvisesAbsorptionForTheRisingSample)
     for (int model : {0, 2}) {
         dialogs.Reset();
         ChooseModel(model);
-        ClickButton(1);
+        Press(Command::FirstApproximation);
         ASSERT_EQ(dialogs.messages.size(), 1u) << model;
         EXPECT_TRUE(IsInformation(dialogs.messages[0], QStringLiteral("Лучше воспользоваться моделью СО ВСАСЫВАНИЕМ")));
         EXPECT_EQ(SpinValues(), (std::vector<int>{0, 0, 0, 0, 0}));
-        EXPECT_FALSE(panel.Button(2)->isEnabled());
-        EXPECT_FALSE(panel.RadioGroup3()->isEnabled());
-        EXPECT_TRUE(panel.CheckBox1()->isEnabled());
+        EXPECT_FALSE(IsEnabled(Command::SecondApproximation));
+        EXPECT_FALSE(panel.CriterionChoice()->isEnabled());
+        EXPECT_TRUE(panel.ManualModeBox()->isEnabled());
     }
     // The points were read all the same.
     EXPECT_EQ(panel.State().experiment.PointCount, 7);
@@ -58,21 +58,21 @@ TEST_F(PanelTest, FirstApproximationOfModel2OnFallingPoints)
     for (int row = 1; row <= 7; ++row)
         ConcField(row)->setText(concs[row - 1]);
     ChooseModel(2);
-    ClickButton(1);
+    Press(Command::FirstApproximation);
     EXPECT_EQ(SpinValues(), (std::vector<int>{16554, 67202, 6554, 7833, 0}));
 }
 
 TEST_F(PanelTest, FirstApproximationNeedsTheFirstFourRows)
 {
     ChooseModel(1);
-    ClickButton(1);
+    Press(Command::FirstApproximation);
     ConcField(3)->clear();
     SetRow(8, "300", "0.5");
-    ClickButton(1);
+    Press(Command::FirstApproximation);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_TRUE(IsInformation(dialogs.messages[0], RowsMessage));
-    EXPECT_FALSE(panel.Button(2)->isEnabled());
-    EXPECT_FALSE(panel.Button(4)->isEnabled());
+    EXPECT_FALSE(IsEnabled(Command::SecondApproximation));
+    EXPECT_FALSE(IsEnabled(Command::Report));
     // The rows were counted again; nothing else was read.
     EXPECT_EQ(panel.State().experiment.PointCount, 8);
     EXPECT_EQ(panel.State().experiment.MaxConc, 6);
@@ -83,14 +83,14 @@ TEST_F(PanelTest, UnreadableTimeStopsTheReadingWhereItFailed)
 {
     ChooseModel(1);
     TimeField(3)->setText("6,0");
-    ClickButton(1);
+    Press(Command::FirstApproximation);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_TRUE(IsErrorBox(dialogs.messages[0], QStringLiteral("'6,0' is not a valid floating point value.")));
     const Experiment& e = panel.State().experiment;
     EXPECT_EQ(e.PointConc[2], 6);  // the concentration of the failing row was read before its time
     EXPECT_EQ(e.MaxTime, 30);
     EXPECT_EQ(SpinValues(), (std::vector<int>{0, 0, 0, 0, 0}));
-    EXPECT_FALSE(panel.Button(2)->isEnabled());
+    EXPECT_FALSE(IsEnabled(Command::SecondApproximation));
 }
 
 // Publishing a scaled value beyond 32 bits stops the command at that editor.
@@ -98,7 +98,7 @@ TEST_F(PanelTest, RangeCheckWhilePublishingKeepsTheEditorsPublishedBefore)
 {
     TimeField(1)->setText("0.000001");  // k = ln 2 * 1.8 / t(1) / 4 is far beyond the editor's reach
     ChooseModel(3);
-    ClickButton(1);
+    Press(Command::FirstApproximation);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_TRUE(IsErrorBox(dialogs.messages[0], QStringLiteral("Range check error.")));
     const std::vector<int> shown = SpinValues();
@@ -107,8 +107,8 @@ TEST_F(PanelTest, RangeCheckWhilePublishingKeepsTheEditorsPublishedBefore)
     EXPECT_EQ(shown[4], 0);
     EXPECT_GT(Params().ParamK, 1000);  // written, never published
     EXPECT_EQ(panel.State().CurveModel, ModelKind::OneCompartment);
-    EXPECT_FALSE(panel.Button(2)->isEnabled());
-    EXPECT_FALSE(panel.RadioGroup3()->isEnabled());
+    EXPECT_FALSE(IsEnabled(Command::SecondApproximation));
+    EXPECT_FALSE(panel.CriterionChoice()->isEnabled());
 }
 
 // The change handler that publishing runs can fail too, and then the command ends with it.
@@ -116,15 +116,15 @@ TEST_F(PanelTest, FailingScoreInsidePublishingStopsTheFirstApproximation)
 {
     ConcField(3)->setText("0");
     ChooseModel(1);
-    ClickButton(1);
+    Press(Command::FirstApproximation);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_TRUE(IsErrorBox(dialogs.messages[0], QStringLiteral("Floating point division by zero.")));
     EXPECT_EQ(SpinValues(), (std::vector<int>{5400, 0, 0, 0, 0}));
     EXPECT_DOUBLE_EQ(Params().ParamA, 5.4);
-    EXPECT_FALSE(panel.Button(2)->isEnabled());
-    EXPECT_TRUE(panel.Button(4)->isEnabled());  // enabled by the change handler before its score failed
+    EXPECT_FALSE(IsEnabled(Command::SecondApproximation));
+    EXPECT_TRUE(IsEnabled(Command::Report));  // enabled by the change handler before its score failed
     // The running error of the two points before the zero stays shown.
-    EXPECT_NE(Text(21), QStringLiteral("0"));
+    EXPECT_NE(ErrorText(), QStringLiteral("0"));
 }
 
 // ---- Manual mode ----------------------------------------------------------------------------------
@@ -135,11 +135,12 @@ protected:
     void SetUp() override
     {
         ChooseModel(1);
-        ClickButton(1);
+        Press(Command::FirstApproximation);
         ToggleManualMode();
         ChooseStep(0);
-        for (auto [editor, value] : {std::pair{1, 10000}, {2, 10000}, {4, 30000}}) {
-            panel.SpinEditor(editor)->SetValueQuietly(value - 1);
+        for (auto [editor, value] :
+             {std::pair{Parameter::A, 10000}, {Parameter::Alpha, 10000}, {Parameter::Beta, 30000}}) {
+            panel.CoefficientEditor(editor)->SetValueQuietly(value - 1);
             StepUp(editor);
         }
         ASSERT_TRUE(dialogs.messages.empty());
@@ -149,31 +150,32 @@ protected:
 TEST_F(ManualModeTest, EveryStepRescoresTheFit)
 {
     EXPECT_EQ(Params(), (ParameterSet{10, 0.01, 0, 0.03, 0}));
-    EXPECT_EQ(Text(21), QStringLiteral("118"));
+    EXPECT_EQ(ErrorText(), QStringLiteral("118"));
 
     ChooseStep(3);
-    StepUp(1);
+    StepUp(Parameter::A);
     EXPECT_DOUBLE_EQ(Params().ParamA, 11);
-    StepDown(1);
+    StepDown(Parameter::A);
     EXPECT_DOUBLE_EQ(Params().ParamA, 10);
-    EXPECT_EQ(Text(21), QStringLiteral("118"));
+    EXPECT_EQ(ErrorText(), QStringLiteral("118"));
 }
 
 TEST_F(ManualModeTest, CriterionChangeRescoresWithoutStepping)
 {
     ChooseCriterion(1);
-    EXPECT_EQ(Text(21), QStringLiteral("577"));
+    EXPECT_EQ(ErrorText(), QStringLiteral("577"));
     ChooseCriterion(2);
-    EXPECT_EQ(Text(21), QStringLiteral("216"));
+    EXPECT_EQ(ErrorText(), QStringLiteral("216"));
     ChooseCriterion(0);
-    EXPECT_EQ(Text(21), QStringLiteral("118"));
+    EXPECT_EQ(ErrorText(), QStringLiteral("118"));
 }
 
 TEST_F(PanelTest, CriterionChangeTakesAllFiveEditors)
 {
     ChooseModel(1);
-    ClickButton(1);
-    ClickButton(1);  // the same whole numbers again: no editor changes, the estimates stay unrounded
+    Press(Command::FirstApproximation);
+    // The same whole numbers again: no editor changes, the estimates stay unrounded.
+    Press(Command::FirstApproximation);
     EXPECT_NE(Params().ParamAlpha, 0.011552);
     ChooseCriterion(1);
     EXPECT_EQ(Params(), (ParameterSet{10.8, 0.011552, 0, 0.034657, 0}));
@@ -183,40 +185,40 @@ TEST_F(PanelTest, ManualStepBeforeAnyReadingLeavesTheErrorAlone)
 {
     ChooseModel(0);
     ToggleManualMode();
-    StepUp(1);
-    EXPECT_EQ(SpinValue(1), 1000);
+    StepUp(Parameter::A);
+    EXPECT_EQ(SpinValue(Parameter::A), 1000);
     EXPECT_DOUBLE_EQ(Params().ParamA, 1);
-    EXPECT_EQ(Text(21), QStringLiteral("0"));
+    EXPECT_EQ(ErrorText(), QStringLiteral("0"));
 }
 
-TEST_F(PanelTest, SpinEditorsStepWithinTheirLimits)
+TEST_F(PanelTest, CoefficientEditorsStepWithinTheirLimits)
 {
     ChooseModel(3);
     // Before manual mode was ever on the increment is 0: nothing changes, and nothing sounds.
-    StepUp(1);
-    EXPECT_EQ(SpinValue(1), 0);
+    StepUp(Parameter::A);
+    EXPECT_EQ(SpinValue(Parameter::A), 0);
     EXPECT_EQ(dialogs.beeps, 0);
 
     ToggleManualMode();
-    StepDown(2);
-    EXPECT_EQ(SpinValue(2), 0);
-    EXPECT_FALSE(panel.Button(4)->isEnabled());  // no change, no handler
+    StepDown(Parameter::Alpha);
+    EXPECT_EQ(SpinValue(Parameter::Alpha), 0);
+    EXPECT_FALSE(IsEnabled(Command::Report));  // no change, no handler
 
-    panel.SpinEditor(1)->SetValueQuietly(99999500);
-    StepUp(1);
-    EXPECT_EQ(SpinValue(1), 100000000);
+    panel.CoefficientEditor(Parameter::A)->SetValueQuietly(99999500);
+    StepUp(Parameter::A);
+    EXPECT_EQ(SpinValue(Parameter::A), 100000000);
     EXPECT_DOUBLE_EQ(Params().ParamA, 100000);
-    StepUp(1);
-    EXPECT_EQ(SpinValue(1), 100000000);
+    StepUp(Parameter::A);
+    EXPECT_EQ(SpinValue(Parameter::A), 100000000);
 
     // Typing and pasting are refused.
-    QTest::keyClicks(panel.SpinEditor(3), "42");
-    EXPECT_EQ(panel.SpinEditor(3)->Text(), QStringLiteral("0"));
+    QTest::keyClicks(panel.CoefficientEditor(Parameter::B), "42");
+    EXPECT_EQ(panel.CoefficientEditor(Parameter::B)->Text(), QStringLiteral("0"));
 
     // Out of manual mode the editors are read-only: the arrows beep.
     ToggleManualMode();
-    StepDown(1);
-    EXPECT_EQ(SpinValue(1), 100000000);
+    StepDown(Parameter::A);
+    EXPECT_EQ(SpinValue(Parameter::A), 100000000);
     EXPECT_EQ(dialogs.beeps, 1);
 }
 
@@ -234,34 +236,34 @@ TEST_F(PanelTest, HeldArrowRepeatsAfterAPause)
     ChooseModel(0);
     ToggleManualMode();
     Activate(panel);
-    SpinEdit* spin = panel.SpinEditor(1);
+    SpinEdit* spin = panel.CoefficientEditor(Parameter::A);
     QTest::mousePress(spin, Qt::LeftButton, {}, UpArrow(spin));
-    EXPECT_EQ(SpinValue(1), 1000);
+    EXPECT_EQ(SpinValue(Parameter::A), 1000);
     QTest::qWait(250);
-    EXPECT_EQ(SpinValue(1), 1000);  // the first repetition comes after 400 ms
+    EXPECT_EQ(SpinValue(Parameter::A), 1000);  // the first repetition comes after 400 ms
     QTest::qWait(600);
     QTest::mouseRelease(spin, Qt::LeftButton, {}, UpArrow(spin));
-    EXPECT_GE(SpinValue(1), 3000);
-    const int released = SpinValue(1);
+    EXPECT_GE(SpinValue(Parameter::A), 3000);
+    const int released = SpinValue(Parameter::A);
     QTest::qWait(250);
-    EXPECT_EQ(SpinValue(1), released);
+    EXPECT_EQ(SpinValue(Parameter::A), released);
 }
 
 TEST_F(PanelTest, FailingStepStopsTheRepetition)
 {
     ChooseModel(1);
-    ClickButton(1);
+    Press(Command::FirstApproximation);
     ConcField(3)->setText("0");
-    ClickButton(1);  // estimates again: the change handlers' scores fail on the zero
+    Press(Command::FirstApproximation);  // estimates again: the change handlers' scores fail on the zero
     dialogs.Reset();
     ToggleManualMode();
     Activate(panel);
-    SpinEdit* spin = panel.SpinEditor(1);
-    const int before = SpinValue(1);
+    SpinEdit* spin = panel.CoefficientEditor(Parameter::A);
+    const int before = SpinValue(Parameter::A);
     QTest::mousePress(spin, Qt::LeftButton, {}, UpArrow(spin));
     QTest::qWait(700);
     QTest::mouseRelease(spin, Qt::LeftButton, {}, UpArrow(spin));
-    EXPECT_EQ(SpinValue(1), before + 1000);
+    EXPECT_EQ(SpinValue(Parameter::A), before + 1000);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_TRUE(IsErrorBox(dialogs.messages[0], QStringLiteral("Floating point division by zero.")));
 }
@@ -271,8 +273,8 @@ TEST_F(PanelTest, FailingStepStopsTheRepetition)
 TEST_F(PanelTest, SecondApproximationRefinesTheFirst)
 {
     ChooseModel(1);
-    ClickButton(1);
-    const int firstError = Text(21).toInt();
+    Press(Command::FirstApproximation);
+    const int firstError = ErrorText().toInt();
     WeightField(2)->clear();
     WeightField(9)->clear();
 
@@ -280,21 +282,21 @@ TEST_F(PanelTest, SecondApproximationRefinesTheFirst)
     bool panelDisabled = false;
     panel.SetSearchEventInterval(std::chrono::nanoseconds(0));
     QTimer::singleShot(0, &panel, [&] {
-        progressShown = program.Form3().isVisible();
+        progressShown = program.Progress().isVisible();
         panelDisabled = !panel.isEnabled();
     });
-    ClickButton(2);
+    Press(Command::SecondApproximation);
 
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_TRUE(progressShown);
     EXPECT_TRUE(panelDisabled);
-    EXPECT_FALSE(program.Form3().isVisible());
+    EXPECT_FALSE(program.Progress().isVisible());
     EXPECT_TRUE(panel.isEnabled());
-    EXPECT_EQ(Text(24), QStringLiteral("1"));
-    EXPECT_EQ(Text(31), QStringLiteral("1"));  // beyond the rows in use as well
-    EXPECT_LT(Text(21).toInt(), firstError);
+    EXPECT_EQ(panel.PointField(2, Column::Weight)->text(), QStringLiteral("1"));
+    EXPECT_EQ(panel.PointField(9, Column::Weight)->text(), QStringLiteral("1"));  // beyond the rows in use as well
+    EXPECT_LT(ErrorText().toInt(), firstError);
     EXPECT_NE(SpinValues(), (std::vector<int>{10800, 11552, 0, 34657, 0}));
-    EXPECT_EQ(SpinValue(3), 0);
+    EXPECT_EQ(SpinValue(Parameter::B), 0);
     EXPECT_EQ(Params().ParamB, 0);
     EXPECT_EQ(Params().ParamK, 0);
 }
@@ -308,39 +310,39 @@ TEST_F(PanelTest, SecondApproximationShowsTheFasterPhaseAsAlpha)
     for (int row = 1; row <= 10; ++row)
         SetRow(row, times[row - 1], concs[row - 1]);
     ChooseModel(2);
-    ClickButton(1);
+    Press(Command::FirstApproximation);
     ChooseCriterion(1);
-    ClickButton(2);
+    Press(Command::SecondApproximation);
 
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_EQ(SpinValues(), (std::vector<int>{6300, 67362, 4738, 9146, 0}));  // the search ended at (4738, 9146, 6300, 67362)
     EXPECT_GT(Params().ParamAlpha, Params().ParamBeta);
-    EXPECT_EQ(Text(21), QStringLiteral("43"));
+    EXPECT_EQ(ErrorText(), QStringLiteral("43"));
 }
 
 TEST_F(PanelTest, SecondApproximationNeedsTheFirstFourRows)
 {
     ChooseModel(1);
-    ClickButton(1);
+    Press(Command::FirstApproximation);
     TimeField(2)->clear();
-    ClickButton(2);
+    Press(Command::SecondApproximation);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_TRUE(IsInformation(dialogs.messages[0], RowsMessage));
-    EXPECT_FALSE(panel.Button(2)->isEnabled());
-    EXPECT_FALSE(panel.Button(4)->isEnabled());
-    EXPECT_EQ(Text(32), QStringLiteral("1"));
+    EXPECT_FALSE(IsEnabled(Command::SecondApproximation));
+    EXPECT_FALSE(IsEnabled(Command::Report));
+    EXPECT_EQ(panel.PointField(10, Column::Weight)->text(), QStringLiteral("1"));
     EXPECT_EQ(SpinValues(), (std::vector<int>{10800, 11552, 0, 34657, 0}));
 }
 
 TEST_F(PanelTest, FailedSearchRestoresThePanel)
 {
     ChooseModel(1);
-    ClickButton(1);
+    Press(Command::FirstApproximation);
     SetRow(8, "300", "0.5");  // never read: its stored time and concentration are 0, and so is C(0)
-    ClickButton(2);
+    Press(Command::SecondApproximation);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_TRUE(IsErrorBox(dialogs.messages[0], QStringLiteral("Invalid floating point operation.")));
-    EXPECT_FALSE(program.Form3().isVisible());
+    EXPECT_FALSE(program.Progress().isVisible());
     EXPECT_TRUE(panel.isEnabled());
     EXPECT_FALSE(panel.SearchRunning());
     EXPECT_EQ(SpinValues(), (std::vector<int>{10800, 11552, 0, 34657, 0}));
@@ -355,8 +357,8 @@ protected:
         for (int row = 1; row <= 7; ++row)
             ConcField(row)->setText(concs[row - 1]);
         ChooseModel(0);
-        ClickButton(1);
-        ASSERT_TRUE(panel.Button(2)->isEnabled());
+        Press(Command::FirstApproximation);
+        ASSERT_TRUE(IsEnabled(Command::SecondApproximation));
         panel.SetSearchEventInterval(std::chrono::nanoseconds(0));
     }
 };
@@ -368,27 +370,27 @@ TEST_F(ModelZeroSearchTest, RefusesWhatWouldChangeTheRunningSearch)
     QTimer::singleShot(0, &panel, [&] {
         ran = panel.SearchRunning();
         EXPECT_TRUE(panel.isEnabled());
-        EXPECT_FALSE(program.Form3().isVisible());
+        EXPECT_FALSE(program.Progress().isVisible());
         during = SpinValues();
-        ClickButton(2);
-        ClickButton(1);
+        Press(Command::SecondApproximation);
+        Press(Command::FirstApproximation);
         ChooseModel(2);
         ChooseCriterion(1);
         QTest::keyClick(TimeField(2), Qt::Key_5);
-        ClickButton(5);
+        Press(Command::InsertRow);
         QTest::mouseDClick(TimeField(1), Qt::LeftButton);
     });
     const std::vector<int> before = SpinValues();
-    ClickButton(2);
+    Press(Command::SecondApproximation);
 
     ASSERT_TRUE(ran);
     EXPECT_EQ(during, before);  // a second search would have published
     EXPECT_EQ(dialogs.beeps, 6);
     EXPECT_TRUE(dialogs.messages.empty());
-    EXPECT_EQ(panel.RadioGroup1()->ItemIndex(), 0);
-    EXPECT_EQ(panel.RadioGroup3()->ItemIndex(), 0);
-    EXPECT_EQ(Text(3), QStringLiteral("30"));
-    EXPECT_EQ(Text(1), QStringLiteral("15"));
+    EXPECT_EQ(panel.ModelChoice()->ItemIndex(), 0);
+    EXPECT_EQ(panel.CriterionChoice()->ItemIndex(), 0);
+    EXPECT_EQ(panel.PointField(2, Column::Time)->text(), QStringLiteral("30"));
+    EXPECT_EQ(panel.PointField(1, Column::Time)->text(), QStringLiteral("15"));
     EXPECT_EQ(panel.InsertTag(), 1);  // still armed
     EXPECT_FALSE(TimeField(2)->isReadOnly());
     EXPECT_NE(SpinValues(), before);
@@ -396,15 +398,15 @@ TEST_F(ModelZeroSearchTest, RefusesWhatWouldChangeTheRunningSearch)
 
 TEST_F(ModelZeroSearchTest, ConfirmedExitAbandonsTheSearch)
 {
-    QSignalSpy exits(&panel, &TForm1::ExitConfirmed);
+    QSignalSpy exits(&panel, &MainPanel::ExitConfirmed);
     QTimer::singleShot(0, &panel, [&] { panel.close(); });
     const std::vector<int> before = SpinValues();
-    const QString error = Text(21);
-    ClickButton(2);
+    const QString error = ErrorText();
+    Press(Command::SecondApproximation);
     EXPECT_EQ(exits.count(), 1);
     EXPECT_FALSE(panel.isVisible());
     EXPECT_EQ(SpinValues(), before);
-    EXPECT_EQ(Text(21), error);
+    EXPECT_EQ(ErrorText(), error);
 }
 
 }  // namespace
@@ -416,11 +418,11 @@ namespace {
 TEST_F(PanelTest, ReportButtonWritesAndShowsTheReport)
 {
     ChooseModel(1);
-    ClickButton(1);
-    ClickButton(4);
+    Press(Command::FirstApproximation);
+    Press(Command::Report);
     EXPECT_TRUE(dialogs.messages.empty());
-    EXPECT_TRUE(program.Form4().isVisible());
-    EXPECT_FALSE(program.Form4().Memo1()->toPlainText().isEmpty());
+    EXPECT_TRUE(program.Report().isVisible());
+    EXPECT_FALSE(program.Report().TextView()->toPlainText().isEmpty());
 }
 
 }  // namespace

@@ -187,7 +187,21 @@ private:
     }
 
     // The user's field: any of the 33 line edits of the panel.
-    QLineEdit* AnyField() { return panel_.Edit(Between(1, 33)); }
+    QLineEdit* AnyField() { return Fields()[static_cast<std::size_t>(Between(0, 32))]; }
+
+    // The panel's line edits: the times and concentrations row by row, the error, the dose, the weights,
+    // the MRT start.
+    std::vector<QLineEdit*> Fields() const
+    {
+        std::vector<QLineEdit*> fields;
+        for (int row = 1; row <= MaxPoints; ++row)
+            fields.insert(fields.end(), {panel_.PointField(row, Column::Time), panel_.PointField(row, Column::Conc)});
+        fields.insert(fields.end(), {panel_.ErrorField(), panel_.DoseField()});
+        for (int row = 1; row <= MaxPoints; ++row)
+            fields.push_back(panel_.PointField(row, Column::Weight));
+        fields.push_back(panel_.MrtStartField());
+        return fields;
+    }
 
     void TypeInto(QWidget* widget, const QString& fieldName)
     {
@@ -227,15 +241,15 @@ private:
         field->insert(text);
     }
 
-    void StepSpinEditor()
+    void StepCoefficientEditor()
     {
         const int number = Between(1, 5);
-        SpinEdit* spin = panel_.SpinEditor(number);
+        SpinEdit* spin = panel_.CoefficientEditor(AllParameters[static_cast<std::size_t>(number - 1)]);
         if (Chance(5)) {
             // Bring the editor next to one of its limits, as a long run of steps would.
             const std::int32_t value = Pick<std::int32_t>({0, 1, 999, 99999000, 99999999, 100000000});
             spin->SetValueQuietly(value);
-            Note(QStringLiteral("SpinEdit%1 set to %2").arg(number).arg(value));
+            Note(QStringLiteral("%1 set to %2").arg(spin->objectName()).arg(value));
         }
         const bool up = Chance(2);
         const int count = Between(1, 3);
@@ -263,36 +277,36 @@ private:
         }
         Note(QStringLiteral("2-е приближение"));
         const std::size_t shown = dialogs_.messages.size();
-        const bool enabled = panel_.Button(2)->isEnabled();
-        Click(panel_.Button(2));
+        const bool enabled = panel_.CommandButton(Command::SecondApproximation)->isEnabled();
+        Click(panel_.CommandButton(Command::SecondApproximation));
         if (enabled && dialogs_.messages.size() == shown)
             ++searchesDone_;
     }
 
-    void AboutBox()
+    void About()
     {
-        TAboutBox& about = program_.AboutBox();
+        AboutBox& about = program_.About();
         const int choice = Between(0, 3);
         Note(QStringLiteral("about box, answer %1").arg(choice));
         // The modal box is closed from inside its own event loop, as its user would.
         QTimer::singleShot(0, &about, [this, &about, choice] {
             if (choice == 1)
-                QTest::mouseClick(about.Label4(), Qt::LeftButton);
+                QTest::mouseClick(about.WebAddressLink(), Qt::LeftButton);
             if (choice == 2)
-                QTest::mouseClick(about.Label2(), Qt::LeftButton);
+                QTest::mouseClick(about.MailLink(), Qt::LeftButton);
             if (choice == 3)
                 about.reject();
             else
-                Click(about.Button1());
+                Click(about.OkButton());
         });
-        Click(panel_.Button(7));
+        Click(panel_.CommandButton(Command::About));
         if (about.isVisible())
             about.reject();
     }
 
     void ReportAction()
     {
-        TForm4& report = program_.Form4();
+        ReportWindow& report = program_.Report();
         switch (Between(0, 9)) {
         case 0:
         case 1: {
@@ -310,13 +324,13 @@ private:
             Note(QStringLiteral("Save As... %1").arg(answer ? *answer : QStringLiteral("cancelled")));
             const QByteArray before = answer ? FileBytes(*answer) : QByteArray();
             const std::size_t shown = dialogs_.messages.size();
-            Click(report.Button2());
+            Click(report.SaveAsButton());
             if (!answer)
                 break;
             if (dialogs_.messages.size() > shown)
                 EXPECT_EQ(FileBytes(*answer), before) << "a failed save changed the earlier file\n" << History();
             else
-                EXPECT_EQ(FileBytes(*answer), ReportFileBytes(report.Memo1()->toPlainText())) << History();
+                EXPECT_EQ(FileBytes(*answer), ReportFileBytes(report.TextView()->toPlainText())) << History();
             break;
         }
         case 2:
@@ -324,11 +338,11 @@ private:
             const QString target = report.SavedFileName();
             Note(QStringLiteral("Add To Saved File %1").arg(target));
             const QByteArray before = FileBytes(target);
-            const QString text = report.Memo1()->toPlainText();
+            const QString text = report.TextView()->toPlainText();
             const std::size_t shown = dialogs_.messages.size();
-            Click(report.Button3());
-            EXPECT_EQ(report.Memo1()->toPlainText(), text) << History();
-            if (!report.Button3()->isEnabled())
+            Click(report.AddToSavedFileButton());
+            EXPECT_EQ(report.TextView()->toPlainText(), text) << History();
+            if (!report.AddToSavedFileButton()->isEnabled())
                 break;
             if (dialogs_.messages.size() > shown)
                 EXPECT_EQ(FileBytes(target), before) << "a failed append changed the earlier file\n" << History();
@@ -344,7 +358,7 @@ private:
                 answer.chosen = QFont(QStringLiteral("Liberation Mono"), Between(4, 30));
             dialogs_.fontAnswers = {answer};
             Note(QStringLiteral("Font..."));
-            Click(report.Button1());
+            Click(report.FontButton());
             break;
         }
         case 5: {
@@ -353,16 +367,16 @@ private:
                                           : QDir(folder_).filePath(QStringLiteral("print.pdf"));
             dialogs_.printAnswers = {{confirm, pdf}};
             Note(QStringLiteral("Print... %1").arg(confirm ? pdf : QStringLiteral("cancelled")));
-            Click(report.Button5());
+            Click(report.PrintButton());
             break;
         }
         case 6:
             Note(QStringLiteral("Hide"));
-            Click(report.Button4());
+            Click(report.HideButton());
             break;
         case 7: {
             // Notes of the user; the walk's notes never spell a number's "inf" or "nan".
-            QPlainTextEdit* memo = report.Memo1();
+            QPlainTextEdit* memo = report.TextView();
             const QString note = Pick({QStringLiteral("Примечание 1"), QStringLiteral("\n"), QStringLiteral("x = 2,5")});
             Note(QStringLiteral("note '%1'").arg(note));
             if (Chance(4))
@@ -401,8 +415,8 @@ private:
     {
         Note(QStringLiteral("Отчет..."));
         const std::size_t shown = dialogs_.messages.size();
-        const bool enabled = panel_.Button(4)->isEnabled();
-        Click(panel_.Button(4));
+        const bool enabled = panel_.CommandButton(Command::Report)->isEnabled();
+        Click(panel_.CommandButton(Command::Report));
         if (enabled && dialogs_.messages.size() == shown)
             ++reports_;
     }
@@ -422,98 +436,99 @@ private:
             const QStringList concs = {"0.5", "1", "2", "3", "4", "6", "8", "10", "1,5", "0"};
             const QString time = times[row - 1], conc = PickText(concs), weight = PickText({"1", "1", "2", "0", ""});
             Note(QStringLiteral("row %1 set to %2 %3 %4").arg(row).arg(time, conc, weight));
-            for (auto [field, text] : {std::pair{panel_.Edit(2 * row - 1), time}, {panel_.Edit(2 * row), conc},
-                                       {panel_.Edit(22 + row), weight}})
+            for (auto [field, text] : {std::pair{panel_.PointField(row, Column::Time), time},
+                                       {panel_.PointField(row, Column::Conc), conc},
+                                       {panel_.PointField(row, Column::Weight), weight}})
                 if (!field->isReadOnly())
                     field->setText(text);
         } else if (action < 39) {
             Note(QStringLiteral("the sample typed in again"));
             const PointTableText sample = SampleTable();
             for (int row = 1; row <= 10; ++row)
-                if (!panel_.Edit(2 * row - 1)->isReadOnly()) {
+                if (!panel_.PointField(row, Column::Time)->isReadOnly()) {
                     const PointRowText& typed = sample[row - 1];
-                    panel_.Edit(2 * row - 1)->setText(QString::fromStdString(typed.time));
-                    panel_.Edit(2 * row)->setText(QString::fromStdString(typed.conc));
-                    panel_.Edit(22 + row)->setText(QString::fromStdString(typed.weight));
+                    panel_.PointField(row, Column::Time)->setText(QString::fromStdString(typed.time));
+                    panel_.PointField(row, Column::Conc)->setText(QString::fromStdString(typed.conc));
+                    panel_.PointField(row, Column::Weight)->setText(QString::fromStdString(typed.weight));
                 }
-            panel_.Edit(22)->setText(QStringLiteral("100000"));
-            panel_.Edit(33)->setText(QStringLiteral("480"));
+            panel_.DoseField()->setText(QStringLiteral("100000"));
+            panel_.MrtStartField()->setText(QStringLiteral("480"));
         } else if (action < 43) {
             const int model = Between(0, 3);
             Note(QStringLiteral("model %1").arg(model));
-            Click(panel_.RadioGroup1()->Item(model));
+            Click(panel_.ModelChoice()->Item(model));
         } else if (action < 46) {
             const int criterion = Between(0, 2);
             Note(QStringLiteral("criterion %1").arg(criterion));
-            Click(panel_.RadioGroup3()->Item(criterion));
+            Click(panel_.CriterionChoice()->Item(criterion));
         } else if (action < 50) {
             Note(QStringLiteral("manual mode"));
-            Click(panel_.CheckBox1());
+            Click(panel_.ManualModeBox());
         } else if (action < 52) {
             const int item = Between(0, 3);
             Note(QStringLiteral("step item %1").arg(item));
-            Click(panel_.RadioGroup2()->Item(item));
+            Click(panel_.ManualStepChoice()->Item(item));
         } else if (action < 62) {
-            StepSpinEditor();
+            StepCoefficientEditor();
         } else if (action < 68) {
             Note(QStringLiteral("1-е приближение"));
-            Click(panel_.Button(1));
+            Click(panel_.CommandButton(Command::FirstApproximation));
         } else if (action < 72) {
             SecondApproximation();
         } else if (action < 74) {
-            const int button = Between(5, 6);
+            const bool insert = Between(5, 6) == 5;
             const int row = Between(1, 10);
-            Note(QStringLiteral("%1 and a double click on row %2").arg(button == 5 ? "Ins" : "Del").arg(row));
+            Note(QStringLiteral("%1 and a double click on row %2").arg(insert ? "Ins" : "Del").arg(row));
             if (Chance(3))
-                Click(panel_.Button(button));
-            QTest::mouseDClick(panel_.Edit(2 * row - 1), Qt::LeftButton);
+                Click(panel_.CommandButton(insert ? Command::InsertRow : Command::DeleteRow));
+            QTest::mouseDClick(panel_.PointField(row, Column::Time), Qt::LeftButton);
         } else if (action < 78) {
             // A user's usual run: a model, its first approximation, perhaps the second, and the report.
             const int model = Between(0, 3);
             Note(QStringLiteral("a fit of model %1 and its report").arg(model));
-            Click(panel_.RadioGroup1()->Item(model));
-            if (panel_.CheckBox1()->isChecked() && Chance(2))
-                Click(panel_.CheckBox1());
-            Click(panel_.Button(1));
+            Click(panel_.ModelChoice()->Item(model));
+            if (panel_.ManualModeBox()->isChecked() && Chance(2))
+                Click(panel_.ManualModeBox());
+            Click(panel_.CommandButton(Command::FirstApproximation));
             if (Chance(2))
                 SecondApproximation();
             if (Chance(2)) {
                 const int criterion = Between(0, 2);
-                Click(panel_.RadioGroup3()->Item(criterion));
+                Click(panel_.CriterionChoice()->Item(criterion));
                 SecondApproximation();
             }
             Report();
         } else if (action < 80) {
             Report();
             const std::size_t shown = dialogs_.messages.size();
-            const bool enabled = panel_.Button(4)->isEnabled();
-            Click(panel_.Button(4));
+            const bool enabled = panel_.CommandButton(Command::Report)->isEnabled();
+            Click(panel_.CommandButton(Command::Report));
             if (enabled && dialogs_.messages.size() == shown)
                 ++reports_;
         } else if (action < 91) {
             ReportAction();
         } else if (action < 93) {
-            AboutBox();
+            About();
         } else if (action < 95) {
             Note(QStringLiteral("Инструкции"));
-            Click(panel_.Button(8));
+            Click(panel_.CommandButton(Command::Instructions));
             if (Chance(2))
-                program_.Form5().hide();
+                program_.Instructions().hide();
         } else if (action < 97) {
             Note(QStringLiteral("Выход, declined"));
-            Click(panel_.Button(3));
+            Click(panel_.CommandButton(Command::Exit));
         } else if (action < 98) {
             Note(QStringLiteral("the graph window's close button"));
             QCloseEvent event;
             QSpontaneKeyEvent::setSpontaneous(&event);
-            if (QWindow* window = program_.Form2().windowHandle())
+            if (QWindow* window = program_.Graph().windowHandle())
                 QApplication::instance()->notify(window, &event);
         } else if (action < 99) {
             Note(QStringLiteral("a click on the graph"));
-            QTest::mouseClick(program_.Form2().PaintBox1(), Qt::LeftButton, {}, QPoint(50, 50));
+            QTest::mouseClick(program_.Graph().Surface(), Qt::LeftButton, {}, QPoint(50, 50));
         } else {
             Note(QStringLiteral("Top"));
-            Click(panel_.CheckBox2());
+            Click(panel_.StayOnTopBox());
         }
     }
 
@@ -521,16 +536,16 @@ private:
     void CheckShown()
     {
         static const QRegularExpression wholeNumber(QStringLiteral("^-?[0-9]+$"));
-        ASSERT_TRUE(wholeNumber.match(panel_.Edit(21)->text()).hasMatch())
-            << "the error field shows '" << panel_.Edit(21)->text().toStdString() << "'\n" << History();
+        ASSERT_TRUE(wholeNumber.match(panel_.ErrorField()->text()).hasMatch())
+            << "the error field shows '" << panel_.ErrorField()->text().toStdString() << "'\n" << History();
         ASSERT_TRUE(AllFinite(panel_.State())) << "a value that is not finite was kept\n" << History();
         for (; checkedMessages_ < dialogs_.messages.size(); ++checkedMessages_) {
             const RecordedMessage& m = dialogs_.messages[checkedMessages_];
             ASSERT_TRUE(IsKnownMessage(m)) << "unknown message '" << m.text.toStdString() << "' captioned '"
                                            << m.caption.toStdString() << "'\n" << History();
         }
-        const std::array<QWidget*, 6> windows = {&panel_,           &program_.Form2(), &program_.Form3(),
-                                                 &program_.AboutBox(), &program_.Form4(), &program_.Form5()};
+        const std::array<QWidget*, 6> windows = {&panel_,           &program_.Graph(), &program_.Progress(),
+                                                 &program_.About(), &program_.Report(), &program_.Instructions()};
         for (QWidget* window : windows) {
             std::vector<std::pair<QString, QString>> texts{{window->objectName() + " title", window->windowTitle()}};
             for (const QLabel* label : window->findChildren<QLabel*>())
@@ -544,12 +559,12 @@ private:
             for (const SpinEdit* spin : window->findChildren<SpinEdit*>())
                 texts.emplace_back(spin->objectName(), spin->Text());
             // The point table, the dose and the MRT time show what the user typed or pasted.
-            texts.emplace_back(QStringLiteral("Edit21"), panel_.Edit(21)->text());
+            texts.emplace_back(QStringLiteral("errorField"), panel_.ErrorField()->text());
             for (const auto& [name, text] : texts)
                 ASSERT_FALSE(ShowsNonFinite(text)) << name.toStdString() << " shows '" << text.toStdString()
                                                    << "'\n" << History();
         }
-        const QString saved = program_.Form4().SavedFileName();
+        const QString saved = program_.Report().SavedFileName();
         if (!saved.isEmpty()) {
             ASSERT_FALSE(ShowsNonFinite(QString::fromLocal8Bit(FileBytes(saved)))) << saved.toStdString() << "\n"
                                                                                     << History();
@@ -564,7 +579,7 @@ private:
             return;
         ASSERT_FALSE(panel_.SearchRunning()) << History();
         ASSERT_TRUE(panel_.isEnabled()) << History();
-        ASSERT_FALSE(program_.Form3().isVisible()) << History();
+        ASSERT_FALSE(program_.Progress().isVisible()) << History();
         ASSERT_TRUE(panel_.isVisible()) << History();
     }
 
@@ -572,7 +587,7 @@ private:
     QString folder_;
     ScriptedDialogs dialogs_;
     Program program_{dialogs_};
-    TForm1& panel_ = program_.Form1();
+    MainPanel& panel_ = program_.Panel();
     int step_ = 0;
     bool insideSearch_ = false;
     int searches_ = 0;

@@ -17,6 +17,9 @@
 
 namespace kinora::test {
 
+using Command = MainPanel::Command;
+using Column = MainPanel::Column;
+
 class PanelTest : public ::testing::Test {
 protected:
     PanelTest()
@@ -26,16 +29,17 @@ protected:
     }
 
     void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2)); }
-    void ClickButton(int number) { Click(panel.Button(number)); }
-    void ChooseModel(int model) { Click(panel.RadioGroup1()->Item(model)); }
-    void ChooseCriterion(int criterion) { Click(panel.RadioGroup3()->Item(criterion)); }
-    void ChooseStep(int item) { Click(panel.RadioGroup2()->Item(item)); }
-    void ToggleManualMode() { Click(panel.CheckBox1()); }
+    void Press(Command command) { Click(panel.CommandButton(command)); }
+    bool IsEnabled(Command command) const { return panel.CommandButton(command)->isEnabled(); }
+    void ChooseModel(int model) { Click(panel.ModelChoice()->Item(model)); }
+    void ChooseCriterion(int criterion) { Click(panel.CriterionChoice()->Item(criterion)); }
+    void ChooseStep(int item) { Click(panel.ManualStepChoice()->Item(item)); }
+    void ToggleManualMode() { Click(panel.ManualModeBox()); }
 
-    QString Text(int edit) const { return panel.Edit(edit)->text(); }
-    QLineEdit* TimeField(int row) const { return panel.Edit(2 * row - 1); }
-    QLineEdit* ConcField(int row) const { return panel.Edit(2 * row); }
-    QLineEdit* WeightField(int row) const { return panel.Edit(22 + row); }
+    QString ErrorText() const { return panel.ErrorField()->text(); }
+    QLineEdit* TimeField(int row) const { return panel.PointField(row, Column::Time); }
+    QLineEdit* ConcField(int row) const { return panel.PointField(row, Column::Conc); }
+    QLineEdit* WeightField(int row) const { return panel.PointField(row, Column::Weight); }
     void SetRow(int row, const QString& time, const QString& conc, const QString& weight = QStringLiteral("1"))
     {
         TimeField(row)->setText(time);
@@ -43,23 +47,23 @@ protected:
         WeightField(row)->setText(weight);
     }
 
-    int SpinValue(int number) const { return panel.SpinEditor(number)->Value(); }
+    int SpinValue(Parameter parameter) const { return panel.CoefficientEditor(parameter)->Value(); }
     std::vector<int> SpinValues() const
     {
         std::vector<int> values;
-        for (int n = 1; n <= 5; ++n)
-            values.push_back(SpinValue(n));
+        for (Parameter p : AllParameters)
+            values.push_back(SpinValue(p));
         return values;
     }
-    // The user's step on a spin editor, by the Up or Down key.
-    void StepUp(int number) { QTest::keyClick(panel.SpinEditor(number), Qt::Key_Up); }
-    void StepDown(int number) { QTest::keyClick(panel.SpinEditor(number), Qt::Key_Down); }
+    // The user's step on a coefficient editor, by the Up or Down key.
+    void StepUp(Parameter parameter) { QTest::keyClick(panel.CoefficientEditor(parameter), Qt::Key_Up); }
+    void StepDown(Parameter parameter) { QTest::keyClick(panel.CoefficientEditor(parameter), Qt::Key_Down); }
 
     const ParameterSet& Params() const { return panel.State().params; }
 
     ScriptedDialogs dialogs;
     Program program{dialogs};
-    TForm1& panel = program.Form1();
+    MainPanel& panel = program.Panel();
 };
 
 // A message box as recorded, for comparisons.

@@ -36,8 +36,8 @@ protected:
     void Fit()
     {
         ChooseModel(1);
-        ClickButton(1);
-        ASSERT_TRUE(panel.Button(2)->isEnabled() && panel.Button(4)->isEnabled());
+        Press(Command::FirstApproximation);
+        ASSERT_TRUE(IsEnabled(Command::SecondApproximation) && IsEnabled(Command::Report));
     }
     QString WriteFile(const QString& name, const QByteArray& bytes)
     {
@@ -80,11 +80,11 @@ TEST_F(PasteTableTest, SpreadsheetTextFillsTheTableExactlyAndCountsAsTyping)
                                    {"160", "0,5", "3"}}));
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_EQ(dialogs.beeps, 0) << "the shortcut is no keystroke for the field's filter";
-    EXPECT_FALSE(panel.Button(2)->isEnabled());
-    EXPECT_FALSE(panel.Button(4)->isEnabled());
+    EXPECT_FALSE(IsEnabled(Command::SecondApproximation));
+    EXPECT_FALSE(IsEnabled(Command::Report));
 
     // The pasted table is what the next first approximation reads.
-    ClickButton(1);
+    Press(Command::FirstApproximation);
     EXPECT_EQ(panel.State().experiment.PointCount, 5);
     EXPECT_EQ(panel.State().experiment.PointConc[1], 2.25);
     EXPECT_EQ(panel.State().experiment.MaxTime, 160);
@@ -111,7 +111,7 @@ TEST_F(PasteTableTest, BadInputChangesNothingAndSaysWhy)
         ASSERT_EQ(dialogs.messages.size(), 1u) << c.text;
         EXPECT_TRUE(IsInformation(dialogs.messages[0], QString::fromUtf8(c.message))) << dialogs.messages[0].text.toStdString();
         EXPECT_EQ(TableTexts(), before) << c.text;
-        EXPECT_TRUE(panel.Button(2)->isEnabled() && panel.Button(4)->isEnabled()) << c.text;
+        EXPECT_TRUE(IsEnabled(Command::SecondApproximation) && IsEnabled(Command::Report)) << c.text;
     }
 }
 
@@ -144,14 +144,14 @@ TEST_F(PasteTableTest, AnExperimentFileOpenedOrDroppedFillsTheTableByTheSameRule
     const QStringList filled = Table({{"15", "2.5", "1"}, {"30", "4", ""}, {"60", "6", "2"}, {"90", "4", "1"}});
     panel.OpenExperimentFile(good);
     EXPECT_EQ(TableTexts(), filled);
-    EXPECT_FALSE(panel.Button(2)->isEnabled());
+    EXPECT_FALSE(IsEnabled(Command::SecondApproximation));
 
     // Dropped on the panel or on one of its fields, which would otherwise take the path as text.
-    for (QWidget* target : {static_cast<QWidget*>(&panel), static_cast<QWidget*>(panel.Edit(22))}) {
+    for (QWidget* target : {static_cast<QWidget*>(&panel), static_cast<QWidget*>(panel.DoseField())}) {
         SetRow(1, "1", "1");
         Drop(target, good);
         EXPECT_EQ(TableTexts(), filled);
-        EXPECT_EQ(panel.Edit(22)->text(), QStringLiteral("100000"));
+        EXPECT_EQ(panel.DoseField()->text(), QStringLiteral("100000"));
     }
 
     const QString bad = WriteFile(QStringLiteral("bad.csv"), "time,conc\n15,2\n30,x\n");
@@ -186,7 +186,7 @@ TEST_F(PasteTableTest, RefusedWhileAModelZeroSearchRunsLikeTyping)
     for (int row = 1; row <= 7; ++row)
         ConcField(row)->setText(concs[row - 1]);
     ChooseModel(0);
-    ClickButton(1);
+    Press(Command::FirstApproximation);
     ChooseCriterion(1);
     panel.SetSearchEventInterval(std::chrono::nanoseconds(0));
     QGuiApplication::clipboard()->setText(QStringLiteral("1 2\n3 4\n"));
@@ -201,7 +201,7 @@ TEST_F(PasteTableTest, RefusedWhileAModelZeroSearchRunsLikeTyping)
         }
     });
     ticker.start(0);
-    ClickButton(2);
+    Press(Command::SecondApproximation);
     ticker.stop();
     ASSERT_TRUE(tried);
     EXPECT_EQ(dialogs.beeps, 1);

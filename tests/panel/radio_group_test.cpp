@@ -91,18 +91,18 @@ TEST_F(RadioKeysTest, ArrowsMoveTheSelectionRoundTheGroup)
 TEST_F(PanelTest, TabIntoTheStepGroupLandsOnTheChosenStep)
 {
     ChooseModel(1);
-    ClickButton(1);
+    Press(Command::FirstApproximation);
     ToggleManualMode();
     ChooseStep(1);
     panel.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
     TimeField(1)->setFocus();
     QTest::keyClick(TimeField(1), Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_EQ(QApplication::focusWidget(), panel.RadioGroup2()->Item(1));
+    EXPECT_EQ(QApplication::focusWidget(), panel.ManualStepChoice()->Item(1));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-    EXPECT_EQ(panel.RadioGroup2()->ItemIndex(), 1) << "Space on the chosen step changes nothing";
+    EXPECT_EQ(panel.ManualStepChoice()->ItemIndex(), 1) << "Space on the chosen step changes nothing";
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
-    EXPECT_EQ(panel.RadioGroup2()->ItemIndex(), 0);
+    EXPECT_EQ(panel.ManualStepChoice()->ItemIndex(), 0);
 }
 
 }  // namespace

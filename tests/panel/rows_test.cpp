@@ -42,7 +42,7 @@ protected:
 
 TEST_F(RowEditTest, InsertsAnEmptyRowAndMovesTheRestDown)
 {
-    ClickButton(5);
+    Press(Command::InsertRow);
     EXPECT_EQ(panel.InsertTag(), 1);
     DoubleClick(TimeField(1));
     Table expected = sample;
@@ -58,8 +58,8 @@ TEST_F(RowEditTest, InsertionLosesTheLastRow)
     SetRow(9, "360", "0.6", "3");
     SetRow(10, "420", "0.4", "4");
     const Table before = Rows();
-    ClickButton(5);
-    ClickButton(5);  // pressing again keeps it armed, it does not toggle
+    Press(Command::InsertRow);
+    Press(Command::InsertRow);  // pressing again keeps it armed, it does not toggle
     DoubleClick(TimeField(9));
     Table expected = before;
     expected[8] = {};
@@ -72,7 +72,7 @@ TEST_F(RowEditTest, DeletionMovesTheRowsUpAndEmptiesTheLast)
     SetRow(9, "360", "0.6", "3");
     SetRow(10, "420", "0.4", "4");
     const Table before = Rows();
-    ClickButton(6);
+    Press(Command::DeleteRow);
     DoubleClick(TimeField(9));
     Table expected = before;
     expected[8] = before[9];
@@ -80,7 +80,7 @@ TEST_F(RowEditTest, DeletionMovesTheRowsUpAndEmptiesTheLast)
     EXPECT_EQ(Rows(), expected);
     EXPECT_EQ(panel.DeleteTag(), 0);
 
-    ClickButton(6);
+    Press(Command::DeleteRow);
     DoubleClick(TimeField(2));
     Table again = expected;
     again.erase(again.begin() + 1);
@@ -91,8 +91,8 @@ TEST_F(RowEditTest, DeletionMovesTheRowsUpAndEmptiesTheLast)
 TEST_F(RowEditTest, InsertAndDeleteTogetherOnlyEmptyTheLastRow)
 {
     SetRow(10, "420", "0.4", "4");
-    ClickButton(5);
-    ClickButton(6);
+    Press(Command::InsertRow);
+    Press(Command::DeleteRow);
     DoubleClick(TimeField(4));
     Table expected = sample;
     expected[9] = {};
@@ -104,7 +104,7 @@ TEST_F(RowEditTest, InsertAndDeleteTogetherOnlyEmptyTheLastRow)
 TEST_F(RowEditTest, OtherDoubleClicksChangeNothingAndKeepTheOperationArmed)
 {
     DoubleClick(TimeField(3));  // nothing armed
-    ClickButton(5);
+    Press(Command::InsertRow);
     DoubleClick(ConcField(3));
     DoubleClick(WeightField(3));
     DoubleClick(TimeField(10));
@@ -117,12 +117,12 @@ TEST_F(RowEditTest, OtherDoubleClicksChangeNothingAndKeepTheOperationArmed)
 TEST_F(RowEditTest, MovingRowsKeepsTheCommandsAndTheReadPoints)
 {
     ChooseModel(1);
-    ClickButton(1);
+    Press(Command::FirstApproximation);
     const Experiment before = panel.State().experiment;
-    ClickButton(6);
+    Press(Command::DeleteRow);
     DoubleClick(TimeField(1));
-    EXPECT_TRUE(panel.Button(2)->isEnabled());
-    EXPECT_TRUE(panel.Button(4)->isEnabled());
+    EXPECT_TRUE(IsEnabled(Command::SecondApproximation));
+    EXPECT_TRUE(IsEnabled(Command::Report));
     EXPECT_EQ(panel.State().experiment.PointTime, before.PointTime);
     EXPECT_EQ(panel.State().experiment.PointCount, before.PointCount);
     EXPECT_EQ(dialogs.beeps, 0);

@@ -21,12 +21,12 @@ const QString ExitQuestion = QStringLiteral("Вы убеждены?");
 void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2)); }
 
 // Points on which model 3 under least squares searches for some twelve million trials, seconds long.
-void TypeSlowlyConvergingPoints(TForm1& panel)
+void TypeSlowlyConvergingPoints(MainPanel& panel)
 {
     const QStringList concs = {"6.4927872747232405", "8.8722336148109147", "6.9644024310922124", "6.7933942078323071",
                                "9.750479008964815",  "1.1997035254799651", "8.6415205706463443"};
     for (int row = 1; row <= 7; ++row)
-        panel.Edit(2 * row)->setText(concs[row - 1]);
+        panel.PointField(row, Column::Conc)->setText(concs[row - 1]);
 }
 
 class SearchLifetimeTest : public PanelTest {};
@@ -37,11 +37,11 @@ TEST_F(SearchLifetimeTest, ConfirmedExitDuringALongSearchEndsTheProgramAtOnce)
 {
     TypeSlowlyConvergingPoints(panel);
     ChooseModel(3);
-    ClickButton(1);
+    Press(Command::FirstApproximation);
     ChooseCriterion(1);
     ASSERT_TRUE(dialogs.messages.empty());
     const std::vector<int> before = SpinValues();
-    const QString error = Text(21);
+    const QString error = ErrorText();
 
     QElapsedTimer sinceConfirmation;
     bool searchRan = false;
@@ -51,7 +51,7 @@ TEST_F(SearchLifetimeTest, ConfirmedExitDuringALongSearchEndsTheProgramAtOnce)
     };
     qint64 toReturn = -1;
     QTimer::singleShot(0, &panel, [&] {
-        ClickButton(2);
+        Press(Command::SecondApproximation);
         toReturn = sinceConfirmation.isValid() ? sinceConfirmation.elapsed() : -1;
     });
     // The desktop's close request, 100 ms into the search; the disabled panel still receives it.
@@ -74,16 +74,16 @@ TEST_F(SearchLifetimeTest, ConfirmedExitDuringALongSearchEndsTheProgramAtOnce)
     EXPECT_LT(toReturn, 500) << "ms from the confirmation to the end of the command";
     EXPECT_LT(toQuit, 500) << "ms from the confirmation to the end of the event loop";
     EXPECT_EQ(SpinValues(), before);
-    EXPECT_EQ(Text(21), error);
+    EXPECT_EQ(ErrorText(), error);
     EXPECT_FALSE(panel.SearchRunning());
-    EXPECT_FALSE(program.Form3().isVisible());
+    EXPECT_FALSE(program.Progress().isVisible());
 }
 
 // Model 0 on falling points, with the first approximation done and the criterion chosen.
 struct ModelZeroFit {
     ScriptedDialogs dialogs;
     Program program{dialogs};
-    TForm1& panel = program.Form1();
+    MainPanel& panel = program.Panel();
 
     ModelZeroFit()
     {
@@ -91,17 +91,17 @@ struct ModelZeroFit {
         program.Show();
         const QStringList concs = {"10", "7", "4.5", "3.2", "2.5", "1.6", "1.0"};
         for (int row = 1; row <= 7; ++row)
-            panel.Edit(2 * row)->setText(concs[row - 1]);
-        Click(panel.RadioGroup1()->Item(0));
-        Click(panel.Button(1));
-        Click(panel.RadioGroup3()->Item(1));
+            panel.PointField(row, Column::Conc)->setText(concs[row - 1]);
+        Click(panel.ModelChoice()->Item(0));
+        Click(panel.CommandButton(Command::FirstApproximation));
+        Click(panel.CriterionChoice()->Item(1));
         panel.SetSearchEventInterval(std::chrono::nanoseconds(0));
     }
     std::vector<int> SpinValues() const
     {
         std::vector<int> values;
-        for (int n = 1; n <= 5; ++n)
-            values.push_back(panel.SpinEditor(n)->Value());
+        for (Parameter p : AllParameters)
+            values.push_back(panel.CoefficientEditor(p)->Value());
         return values;
     }
 };
@@ -111,42 +111,42 @@ struct ModelZeroFit {
 TEST(ModelZeroSearchLifetime, CommandsDuringTheSearchLeaveItsResultAsWithout)
 {
     ModelZeroFit quiet;
-    quiet.program.Form4().hide();
-    Click(quiet.panel.Button(2));
+    quiet.program.Report().hide();
+    Click(quiet.panel.CommandButton(Command::SecondApproximation));
     ASSERT_TRUE(quiet.dialogs.messages.empty());
     ASSERT_NE(quiet.SpinValues(), (std::vector<int>{0, 0, 0, 0, 0}));
 
     ModelZeroFit busy;
-    TForm1& panel = busy.panel;
+    MainPanel& panel = busy.panel;
     QTemporaryDir folder;
     const std::vector<std::function<void()>> commands = {
-        [&] { Click(panel.Button(2)); },
-        [&] { Click(panel.Button(1)); },
-        [&] { Click(panel.RadioGroup1()->Item(3)); },
-        [&] { Click(panel.RadioGroup3()->Item(0)); },
-        [&] { Click(panel.RadioGroup3()->Item(2)); },
-        [&] { QTest::keyClick(panel.Edit(4), Qt::Key_9); },
-        [&] { QTest::keyClick(panel.Edit(24), Qt::Key_5); },
-        [&] { QTest::keyClick(panel.Edit(1), Qt::Key_Backspace); },
-        [&] { QTest::keyClick(panel.Edit(22), Qt::Key_7); },
-        [&] { QTest::keyClick(panel.Edit(33), Qt::Key_1); },
-        [&] { Click(panel.Button(5)); },
-        [&] { QTest::mouseDClick(panel.Edit(3), Qt::LeftButton); },
-        [&] { Click(panel.Button(6)); },
-        [&] { QTest::mouseDClick(panel.Edit(5), Qt::LeftButton); },
-        [&] { Click(panel.Button(4)); },
+        [&] { Click(panel.CommandButton(Command::SecondApproximation)); },
+        [&] { Click(panel.CommandButton(Command::FirstApproximation)); },
+        [&] { Click(panel.ModelChoice()->Item(3)); },
+        [&] { Click(panel.CriterionChoice()->Item(0)); },
+        [&] { Click(panel.CriterionChoice()->Item(2)); },
+        [&] { QTest::keyClick(panel.PointField(2, Column::Conc), Qt::Key_9); },
+        [&] { QTest::keyClick(panel.PointField(2, Column::Weight), Qt::Key_5); },
+        [&] { QTest::keyClick(panel.PointField(1, Column::Time), Qt::Key_Backspace); },
+        [&] { QTest::keyClick(panel.DoseField(), Qt::Key_7); },
+        [&] { QTest::keyClick(panel.MrtStartField(), Qt::Key_1); },
+        [&] { Click(panel.CommandButton(Command::InsertRow)); },
+        [&] { QTest::mouseDClick(panel.PointField(2, Column::Time), Qt::LeftButton); },
+        [&] { Click(panel.CommandButton(Command::DeleteRow)); },
+        [&] { QTest::mouseDClick(panel.PointField(3, Column::Time), Qt::LeftButton); },
+        [&] { Click(panel.CommandButton(Command::Report)); },
         [&] {
             busy.dialogs.saveAnswers = {folder.filePath(QStringLiteral("r.txt"))};
-            Click(busy.program.Form4().Button2());
+            Click(busy.program.Report().SaveAsButton());
         },
-        [&] { Click(panel.CheckBox1()); },
-        [&] { QTest::keyClick(panel.SpinEditor(1), Qt::Key_Up); },
-        [&] { QTest::keyClick(panel.SpinEditor(2), Qt::Key_Down); },
-        [&] { Click(panel.RadioGroup2()->Item(0)); },
-        [&] { QTest::keyClick(panel.SpinEditor(1), Qt::Key_Down); },
-        [&] { Click(panel.CheckBox1()); },
-        [&] { Click(panel.Button(8)); },
-        [&] { Click(panel.Button(3)); },  // the exit question, answered No
+        [&] { Click(panel.ManualModeBox()); },
+        [&] { QTest::keyClick(panel.CoefficientEditor(Parameter::A), Qt::Key_Up); },
+        [&] { QTest::keyClick(panel.CoefficientEditor(Parameter::Alpha), Qt::Key_Down); },
+        [&] { Click(panel.ManualStepChoice()->Item(0)); },
+        [&] { QTest::keyClick(panel.CoefficientEditor(Parameter::A), Qt::Key_Down); },
+        [&] { Click(panel.ManualModeBox()); },
+        [&] { Click(panel.CommandButton(Command::Instructions)); },
+        [&] { Click(panel.CommandButton(Command::Exit)); },  // the exit question, answered No
     };
     busy.dialogs.onMessage = [&](const RecordedMessage& m) {
         if (m.text == ExitQuestion)
@@ -159,21 +159,23 @@ TEST(ModelZeroSearchLifetime, CommandsDuringTheSearchLeaveItsResultAsWithout)
             commands[given++]();
     });
     ticker.start(0);
-    Click(panel.Button(2));
+    Click(panel.CommandButton(Command::SecondApproximation));
     ticker.stop();
 
     ASSERT_EQ(given, commands.size()) << "the search ended before every command was given";
     EXPECT_EQ(busy.dialogs.MessageTexts(), QStringList{ExitQuestion});
     EXPECT_EQ(busy.SpinValues(), quiet.SpinValues());
     EXPECT_EQ(panel.State().params, quiet.panel.State().params);
-    EXPECT_EQ(panel.Edit(21)->text(), quiet.panel.Edit(21)->text());
+    EXPECT_EQ(panel.ErrorField()->text(), quiet.panel.ErrorField()->text());
     // The point table and the choices are as they were; what the panel took (dose, MRT time) it kept.
-    EXPECT_EQ(panel.RadioGroup1()->ItemIndex(), 0);
-    EXPECT_EQ(panel.RadioGroup3()->ItemIndex(), 1);
-    for (int n : {1, 3, 4, 5, 24})
-        EXPECT_EQ(panel.Edit(n)->text(), quiet.panel.Edit(n)->text()) << "Edit" << n;
-    EXPECT_EQ(panel.Edit(22)->text(), QStringLiteral("1000007"));
-    EXPECT_FALSE(panel.Edit(1)->isReadOnly());
+    EXPECT_EQ(panel.ModelChoice()->ItemIndex(), 0);
+    EXPECT_EQ(panel.CriterionChoice()->ItemIndex(), 1);
+    for (auto [row, column] : {std::pair{1, Column::Time}, {2, Column::Time}, {2, Column::Conc}, {3, Column::Time},
+                               {2, Column::Weight}})
+        EXPECT_EQ(panel.PointField(row, column)->text(), quiet.panel.PointField(row, column)->text())
+            << "row " << row << " column " << static_cast<int>(column);
+    EXPECT_EQ(panel.DoseField()->text(), QStringLiteral("1000007"));
+    EXPECT_FALSE(panel.PointField(1, Column::Time)->isReadOnly());
     EXPECT_TRUE(panel.isVisible());
 }
 
@@ -189,28 +191,28 @@ TEST_P(FailedSearchTest, LeavesThePanelUsable)
             ConcField(row)->setText(falling[row - 1]);
     }
     ChooseModel(model);
-    ClickButton(1);
-    ASSERT_TRUE(panel.Button(2)->isEnabled());
+    Press(Command::FirstApproximation);
+    ASSERT_TRUE(IsEnabled(Command::SecondApproximation));
     const std::vector<int> fitted = SpinValues();
     SetRow(8, "300", "0.5");  // never read: its stored concentration is 0 under the relative criterion
-    ClickButton(2);
+    Press(Command::SecondApproximation);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Error);
     EXPECT_EQ(SpinValues(), fitted);
     EXPECT_TRUE(panel.isEnabled());
-    EXPECT_FALSE(program.Form3().isVisible());
+    EXPECT_FALSE(program.Progress().isVisible());
     EXPECT_FALSE(panel.SearchRunning());
 
     // The table takes keys again, and the next first and second approximation run through.
     QTest::keyClick(TimeField(8), Qt::Key_Backspace);
     EXPECT_EQ(TimeField(8)->text(), QStringLiteral("30"));
     EXPECT_EQ(dialogs.beeps, 0);
-    ClickButton(1);
+    Press(Command::FirstApproximation);
     EXPECT_EQ(panel.State().experiment.PointCount, 8);
-    ClickButton(2);
+    Press(Command::SecondApproximation);
     EXPECT_EQ(dialogs.messages.size(), 1u) << dialogs.MessageTexts().join(" | ").toStdString();
     EXPECT_TRUE(panel.isEnabled());
-    EXPECT_TRUE(panel.Button(4)->isEnabled());
+    EXPECT_TRUE(IsEnabled(Command::Report));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryModel, FailedSearchTest, ::testing::Range(0, 4),
@@ -228,19 +230,19 @@ TEST_F(SearchLifetimeTest, TheGraphOfHugeScalesPaintsInBoundedTime)
         ChooseModel(1);
         QElapsedTimer clock;
         clock.start();
-        ClickButton(1);
+        Press(Command::FirstApproximation);
         EXPECT_LT(clock.elapsed(), 1000) << "ms for the first approximation and its redraw";
         EXPECT_EQ(panel.State().experiment.MaxTime, std::stod(time));
         EXPECT_EQ(panel.State().experiment.MaxConc, std::max(std::stod(conc), 4.0));
 
         clock.restart();
-        const QImage shown = program.Form2().PaintBox1()->grab().toImage();
+        const QImage shown = program.Graph().Surface()->grab().toImage();
         EXPECT_LT(clock.elapsed(), 1000) << "ms for a paint event";
         EXPECT_FALSE(shown.isNull());
 
         ToggleManualMode();
         clock.restart();
-        StepUp(1);
+        StepUp(Parameter::A);
         EXPECT_LT(clock.elapsed(), 1000) << "ms for a manual step with its redraw";
         ToggleManualMode();
         for (const RecordedMessage& m : dialogs.messages)

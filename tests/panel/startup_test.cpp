@@ -37,31 +37,31 @@ TEST(StartupTest, ThePanelOpensInFrontOfTheGraphWithTheFocus)
     ScriptedDialogs dialogs;
     Program program(dialogs);
     ShowOrder order;
-    program.Form1().installEventFilter(&order);
-    program.Form2().installEventFilter(&order);
+    program.Panel().installEventFilter(&order);
+    program.Graph().installEventFilter(&order);
 
     program.Show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&program.Form1()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&program.Panel()));
 
-    EXPECT_EQ(order.shown, (std::vector<QObject*>{&program.Form2(), &program.Form1()}));
-    EXPECT_EQ(QApplication::activeWindow(), &program.Form1());
-    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(program.Form1().RadioGroup1()->Item(0)));
-    EXPECT_TRUE(program.Form2().isVisible());
+    EXPECT_EQ(order.shown, (std::vector<QObject*>{&program.Graph(), &program.Panel()}));
+    EXPECT_EQ(QApplication::activeWindow(), &program.Panel());
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(program.Panel().ModelChoice()->Item(0)));
+    EXPECT_TRUE(program.Graph().isVisible());
 }
 
 TEST_F(PanelTest, TheAboutBoxOpensAboveThePanelAlsoWhileItStaysOnTop)
 {
-    TAboutBox& about = program.AboutBox();
+    AboutBox& about = program.About();
     for (bool onTop : {false, true}) {
         if (onTop)
-            Click(panel.CheckBox2());
+            Click(panel.StayOnTopBox());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
         QWindow* transientParent = nullptr;
         QTimer::singleShot(0, &about, [&] {
             transientParent = about.windowHandle()->transientParent();
-            about.Button1()->click();
+            about.OkButton()->click();
         });
-        ClickButton(7);
+        Press(Command::About);
         EXPECT_EQ(transientParent, panel.windowHandle()) << onTop;
     }
 }

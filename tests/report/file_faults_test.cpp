@@ -88,16 +88,16 @@ public:
         form.AppendLine("01.02.2024 10:20:30");
         form.AppendLine("                                 REPORT");
         form.AppendLine("=========================================================");
-        form.Memo1()->appendPlainText(QStringLiteral("Заметка: опыт №1"));
+        form.TextView()->appendPlainText(QStringLiteral("Заметка: опыт №1"));
     }
 
     QString PathOf(const QString& name) const { return folder.filePath(name); }
-    QString Text() const { return form.Memo1()->toPlainText(); }
+    QString Text() const { return form.TextView()->toPlainText(); }
 
     void SaveAs(const std::optional<QString>& path)
     {
         dialogs.saveAnswers.push_back(path);
-        form.Button2()->click();
+        form.SaveAsButton()->click();
     }
 
     // A save that works: the caption names the file and "Add To Saved File" is enabled.
@@ -121,7 +121,7 @@ public:
     }
 
     test::ScriptedDialogs dialogs;
-    TForm4 form{dialogs};
+    ReportWindow form{dialogs};
     QTemporaryDir folder;
 
 private:
@@ -154,7 +154,7 @@ void ExpectRefused(const FaultCase& c)
     if (c.press == Press::SaveAs)
         scene.SaveAs(target);
     else
-        scene.form.Button3()->click();
+        scene.form.AddToSavedFileButton()->click();
 
     EXPECT_EQ(scene.dialogs.MessageTexts().join(QLatin1Char('\n')).toStdString(),
               QStringLiteral("%1 %2.").arg(QLatin1String(c.words), target).toStdString());
@@ -167,7 +167,7 @@ void ExpectRefused(const FaultCase& c)
     EXPECT_EQ(Snapshot(target), targetBefore);
     EXPECT_EQ(Snapshot(scene.folder.path()), folderBefore);
     EXPECT_EQ(scene.form.windowTitle().toStdString(), c.caption.toStdString());
-    EXPECT_EQ(scene.form.Button3()->isEnabled(), c.addEnabled);
+    EXPECT_EQ(scene.form.AddToSavedFileButton()->isEnabled(), c.addEnabled);
     // A refused save keeps the chosen path as the saved file name all the same.
     EXPECT_EQ(scene.form.SavedFileName().toStdString(), target.toStdString());
 }
@@ -180,7 +180,7 @@ TEST(ReportFileFaultsTest, AFolderThatForbidsWriting)
         {"Save As over the file saved there, with a note added since",
          [](Scene& s) {
              const QString kept = s.Saved(QStringLiteral("locked/kept.txt"));
-             s.form.Memo1()->appendPlainText(QStringLiteral("a note that does not reach the file"));
+             s.form.TextView()->appendPlainText(QStringLiteral("a note that does not reach the file"));
              s.Forbidden(QStringLiteral("locked"));
              return kept;
          },

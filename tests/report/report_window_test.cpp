@@ -75,17 +75,17 @@ protected:
     {
         const QString path = PathOf(name);
         dialogs.saveAnswers.push_back(path);
-        form.Button2()->click();
+        form.SaveAsButton()->click();
         return path;
     }
 
-    QString Text() const { return form.Memo1()->toPlainText(); }
+    QString Text() const { return form.TextView()->toPlainText(); }
 
     // The bytes the window's current text takes in a report file.
     QByteArray TextBytes() const { return Text().replace(QLatin1Char('\n'), QLatin1String("\r\n")).toUtf8(); }
 
     test::ScriptedDialogs dialogs;
-    TForm4 form{dialogs};
+    ReportWindow form{dialogs};
     QTemporaryDir folder;
 };
 
@@ -94,22 +94,23 @@ TEST_F(ReportWindowTest, StartsHiddenAndEmptyWithItsLayout)
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Kinora - Отчет"));
     EXPECT_TRUE(Text().isEmpty());
-    EXPECT_FALSE(form.Button3()->isEnabled());
+    EXPECT_FALSE(form.AddToSavedFileButton()->isEnabled());
     EXPECT_EQ(form.size(), QSize(583, 367));
 
-    const QFont font = form.Memo1()->font();
+    const QFont font = form.TextView()->font();
     if (QFontDatabase::families().contains(QStringLiteral("Liberation Mono"))) {
         EXPECT_EQ(font.family(), QStringLiteral("Liberation Mono"));
     }
     EXPECT_EQ(font.pointSize(), 10);
-    EXPECT_EQ(form.Memo1()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-    EXPECT_EQ(form.Memo1()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    EXPECT_EQ(form.Memo1()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(form.TextView()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    EXPECT_EQ(form.TextView()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(form.TextView()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 
     // The buttons along the top, left to right, above the text.
     form.show();
     QApplication::processEvents();
-    const QPushButton* order[] = {form.Button2(), form.Button3(), form.Button1(), form.Button5(), form.Button4()};
+    const QPushButton* order[] = {form.SaveAsButton(), form.AddToSavedFileButton(), form.FontButton(),
+                                  form.PrintButton(), form.HideButton()};
     const char* captions[] = {"Save As...", "Add To Saved File", "Font...", "Print...", "Hide"};
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(order[i]->text(), QLatin1String(captions[i]));
@@ -117,7 +118,7 @@ TEST_F(ReportWindowTest, StartsHiddenAndEmptyWithItsLayout)
         if (i > 0) {
             EXPECT_GT(order[i]->x(), order[i - 1]->x()) << captions[i];
         }
-        EXPECT_LT(order[i]->geometry().bottom(), form.Memo1()->y());
+        EXPECT_LT(order[i]->geometry().bottom(), form.TextView()->y());
     }
     form.hide();
 }
@@ -135,7 +136,7 @@ TEST_F(ReportWindowTest, AppendsLinesAndClears)
 TEST_F(ReportWindowTest, SaveAsWritesTheReportWithItsNotesInCrLfLines)
 {
     ComposeFor(ModelKind::OneCompartment);
-    QTextCursor cursor(form.Memo1()->document());
+    QTextCursor cursor(form.TextView()->document());
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(QStringLiteral("Заметка: опыт №1\n"));
 
@@ -150,7 +151,7 @@ TEST_F(ReportWindowTest, SaveAsWritesTheReportWithItsNotesInCrLfLines)
     EXPECT_EQ(bytes.count("\r\n"), 33);  // 32 report lines and the note
     EXPECT_EQ(bytes.count('\n'), 33);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Report -r1.txt"));
-    EXPECT_TRUE(form.Button3()->isEnabled());
+    EXPECT_TRUE(form.AddToSavedFileButton()->isEnabled());
     EXPECT_EQ(dialogs.saveTitles.at(0), QStringLiteral("Save Text File"));
     EXPECT_EQ(dialogs.saveStarts.at(0), QString());
 
@@ -163,12 +164,12 @@ TEST_F(ReportWindowTest, SaveAsWritesTheReportWithItsNotesInCrLfLines)
 
 TEST_F(ReportWindowTest, SaveAsWritesTheTextExactlyAsItStands)
 {
-    form.Memo1()->setPlainText(QStringLiteral("no break at the end\nof this"));
+    form.TextView()->setPlainText(QStringLiteral("no break at the end\nof this"));
     const QString path = SaveAs(QStringLiteral("exact.txt"));
     EXPECT_EQ(ReadBytes(path), QByteArray("no break at the end\r\nof this"));
 
     // Over an earlier, longer file: nothing of it remains.
-    form.Memo1()->setPlainText(QStringLiteral("short"));
+    form.TextView()->setPlainText(QStringLiteral("short"));
     SaveAs(QStringLiteral("exact.txt"));
     EXPECT_EQ(ReadBytes(path), QByteArray("short"));
 }
@@ -178,12 +179,12 @@ TEST_F(ReportWindowTest, ACancelledSaveEnablesAddingWhichThenCannotOpenTheFile)
     ComposeFor(ModelKind::OneCompartment);
     const QString report = Text();
     dialogs.saveAnswers.push_back(std::nullopt);
-    form.Button2()->click();
-    EXPECT_TRUE(form.Button3()->isEnabled());
+    form.SaveAsButton()->click();
+    EXPECT_TRUE(form.AddToSavedFileButton()->isEnabled());
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Kinora - Отчет"));
     EXPECT_TRUE(form.SavedFileName().isEmpty());
 
-    form.Button3()->click();
+    form.AddToSavedFileButton()->click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Error);
     EXPECT_EQ(dialogs.messages[0].caption, QStringLiteral("Kinora"));
@@ -197,7 +198,7 @@ TEST_F(ReportWindowTest, AFileThatCannotBeCreatedLeavesCaptionAndAddingAsTheyWer
     const QString path = SaveAs(QStringLiteral("no such folder/r.txt"));
     EXPECT_EQ(dialogs.MessageTexts(), QStringList{QStringLiteral("Cannot create file %1.").arg(path)});
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Kinora - Отчет"));
-    EXPECT_FALSE(form.Button3()->isEnabled());
+    EXPECT_FALSE(form.AddToSavedFileButton()->isEnabled());
     EXPECT_EQ(form.SavedFileName(), path);  // the dialog keeps the chosen path
     EXPECT_FALSE(QFileInfo::exists(path));
 }
@@ -225,7 +226,7 @@ TEST_F(ReportWindowTest, AddingPutsTheEarlierLinesInFrontOfTheReport)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         WriteBytes(path, c.earlier);
-        form.Button3()->click();
+        form.AddToSavedFileButton()->click();
         EXPECT_EQ(ReadBytes(path), c.lines + TextBytes());
         EXPECT_EQ(Text(), report);
     }
@@ -237,13 +238,13 @@ TEST_F(ReportWindowTest, EveryAddingAppendsTheReportAgainToTheSameFile)
     ComposeFor(ModelKind::OneCompartment);
     const QString path = SaveAs(QStringLiteral("series.txt"));
     const QByteArray first = TextBytes();
-    form.Button3()->click();
+    form.AddToSavedFileButton()->click();
     EXPECT_EQ(ReadBytes(path), first + first);
 
     // A new report keeps the caption and the saved name: it goes to the end of the same file.
     ComposeFor(ModelKind::TwoCompartment, "02.02.2024 11:00:00");
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Report -series.txt"));
-    form.Button3()->click();
+    form.AddToSavedFileButton()->click();
     EXPECT_EQ(ReadBytes(path), first + first + TextBytes());
     EXPECT_TRUE(dialogs.messages.empty());
 }
@@ -254,7 +255,7 @@ TEST_F(ReportWindowTest, AddingToADeletedFileCannotOpenIt)
     const QString path = SaveAs(QStringLiteral("gone.txt"));
     const QString report = Text();
     ASSERT_TRUE(QFile::remove(path));
-    form.Button3()->click();
+    form.AddToSavedFileButton()->click();
     EXPECT_EQ(dialogs.MessageTexts(), QStringList{QStringLiteral("Cannot open file %1.").arg(path)});
     EXPECT_EQ(Text(), report);
     EXPECT_FALSE(QFileInfo::exists(path));
@@ -293,7 +294,7 @@ TEST_F(ReportWindowTest, AWriteThatFailsHalfwayLeavesTheEarlierFileAsItWas)
     WriteBytes(path, precious);
     {
         const FileSizeLimit limit(64);
-        form.Button3()->click();
+        form.AddToSavedFileButton()->click();
         SaveAs(QStringLiteral("precious.txt"));
     }
     const QString failure = QStringLiteral("Cannot create file %1.").arg(path);
@@ -308,13 +309,13 @@ TEST_F(ReportWindowTest, AFolderThatForbidsWritingKeepsTheEarlierFile)
     ComposeFor(ModelKind::OneCompartment);
     const QString path = SaveAs(QStringLiteral("kept.txt"));
     const QByteArray earlier = ReadBytes(path);
-    form.Memo1()->appendPlainText(QStringLiteral("a note that does not reach the file"));
+    form.TextView()->appendPlainText(QStringLiteral("a note that does not reach the file"));
     const QString report = Text();
     const test::WriteForbiddenFolder readOnly(folder.path());
     if (!readOnly.Forbids())
         GTEST_SKIP() << "cannot forbid writing into a folder here";
 
-    form.Button3()->click();
+    form.AddToSavedFileButton()->click();
     SaveAs(QStringLiteral("kept.txt"));
     const QString failure = QStringLiteral("Cannot create file %1.").arg(path);
     EXPECT_EQ(dialogs.MessageTexts(), (QStringList{failure, failure}));
@@ -331,16 +332,16 @@ TEST_F(ReportWindowTest, AnAppliedFontStaysAfterCancelAndTheDialogKeepsItsOwnFon
     const QFont chosen(QStringLiteral("Liberation Sans"), 12, QFont::Bold);
 
     dialogs.fontAnswers.push_back({{applied}, std::nullopt});
-    form.Button1()->click();
-    EXPECT_EQ(form.Memo1()->font(), applied);
+    form.FontButton()->click();
+    EXPECT_EQ(form.TextView()->font(), applied);
 
     dialogs.fontAnswers.push_back({{}, chosen});
-    form.Button1()->click();
-    EXPECT_EQ(form.Memo1()->font(), chosen);
+    form.FontButton()->click();
+    EXPECT_EQ(form.TextView()->font(), chosen);
 
     dialogs.fontAnswers.push_back({{}, std::nullopt});
-    form.Button1()->click();
-    EXPECT_EQ(form.Memo1()->font(), chosen);
+    form.FontButton()->click();
+    EXPECT_EQ(form.TextView()->font(), chosen);
 
     // Each dialog opens on its own last confirmed font, never on the report's.
     ASSERT_EQ(dialogs.fontStarts.size(), 3u);
@@ -375,7 +376,7 @@ TEST_F(ReportWindowTest, PrintsEveryLineOfTheReportDateLineIncluded)
     ComposeFor(ModelKind::OneCompartment);
     const QString pdf = PathOf(QStringLiteral("report.pdf"));
     dialogs.printAnswers.push_back({true, pdf});
-    form.Button5()->click();
+    form.PrintButton()->click();
     EXPECT_TRUE(dialogs.messages.empty());
 
     // pdftotext spaces the words as it measures them: compare the lines word by word.
@@ -399,10 +400,10 @@ TEST_F(ReportWindowTest, PrintsALongTextOnAsManyPagesAsItNeeds)
     QString text;
     for (int i = 1; i <= 200; ++i)
         text += QStringLiteral("line %1\n").arg(i);
-    form.Memo1()->setPlainText(text);
+    form.TextView()->setPlainText(text);
     const QString pdf = PathOf(QStringLiteral("long.pdf"));
     dialogs.printAnswers.push_back({true, pdf});
-    form.Button5()->click();
+    form.PrintButton()->click();
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_GE(PdfPages(pdf), 3);
     const QString printed = PdfText(pdf);
@@ -414,7 +415,7 @@ TEST_F(ReportWindowTest, ACancelledPrintPrintsNothing)
 {
     ComposeFor(ModelKind::OneCompartment);
     dialogs.printAnswers.push_back({false, PathOf(QStringLiteral("never.pdf"))});
-    form.Button5()->click();
+    form.PrintButton()->click();
     EXPECT_EQ(dialogs.printDialogs, 1);
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_FALSE(QFileInfo::exists(PathOf(QStringLiteral("never.pdf"))));
@@ -425,13 +426,13 @@ TEST_F(ReportWindowTest, APrinterThatFailsIsReported)
     ComposeFor(ModelKind::OneCompartment);
     const QString pdf = PathOf(QStringLiteral("no such folder/report.pdf"));
     dialogs.printAnswers.push_back({true, pdf});
-    form.Button5()->click();
+    form.PrintButton()->click();
     EXPECT_EQ(dialogs.MessageTexts(), QStringList{QStringLiteral("Cannot print to %1.").arg(pdf)});
 
     // The next job works again.
     const QString good = PathOf(QStringLiteral("good.pdf"));
     dialogs.printAnswers.push_back({true, good});
-    form.Button5()->click();
+    form.PrintButton()->click();
     EXPECT_EQ(PdfPages(good), 1);
 }
 
@@ -441,12 +442,12 @@ TEST_F(ReportWindowTest, HidingAndClosingKeepEverything)
     SaveAs(QStringLiteral("r1.txt"));
     const QFont font(QStringLiteral("Liberation Serif"), 12);
     dialogs.fontAnswers.push_back({{}, font});
-    form.Button1()->click();
+    form.FontButton()->click();
     const QString report = Text();
 
     form.ShowReport();
     EXPECT_TRUE(form.isVisible());
-    form.Button4()->click();
+    form.HideButton()->click();
     EXPECT_FALSE(form.isVisible());
     form.ShowReport();
     EXPECT_TRUE(form.isVisible());
@@ -455,7 +456,7 @@ TEST_F(ReportWindowTest, HidingAndClosingKeepEverything)
 
     EXPECT_EQ(Text(), report);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Report -r1.txt"));
-    EXPECT_EQ(form.Memo1()->font(), font);
+    EXPECT_EQ(form.TextView()->font(), font);
     EXPECT_EQ(form.SavedFileName(), PathOf(QStringLiteral("r1.txt")));
     EXPECT_TRUE(dialogs.messages.empty());
 }
@@ -479,7 +480,7 @@ TEST_F(ReportWindowTest, ANewReportReplacesTheTextNotesIncludedAndShowsTheWindow
     const QDateTime now(QDate(2024, 2, 1), QTime(10, 20, 30));
     KinoraState state = FittedState();
     state.params.ParamK = 0.05;
-    form.Memo1()->setPlainText(QStringLiteral("an earlier report\nwith a note"));
+    form.TextView()->setPlainText(QStringLiteral("an earlier report\nwith a note"));
     form.ShowNewReport(ModelKind::TwoCompartmentAbsorption, QStringLiteral(" 2500"), QStringLiteral("360"), state, now);
     const ReportInput input{ModelKind::TwoCompartmentAbsorption, ReportDateLine(now).toStdString(), " 2500", "360"};
     EXPECT_EQ(Text(), ComposedText(input, state));
@@ -515,7 +516,7 @@ TEST_F(ReportWindowTest, APrintFailureIsAFaultNamingThePrinter)
     const QString pdf = PathOf(QStringLiteral("no such folder/report.pdf"));
     dialogs.printAnswers.push_back({true, pdf});
     try {
-        form.Button5Click();
+        form.Print();
         ADD_FAILURE() << "printing into a missing folder succeeded";
     } catch (const Fault& fault) {
         EXPECT_EQ(fault.kind(), FaultKind::CannotPrint);

@@ -47,7 +47,7 @@ KinoraState TwoVolumeFit()
     return state;
 }
 
-QImage Shown(const TForm2& form) { return form.PaintBox1()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+QImage Shown(const GraphWindow& form) { return form.Surface()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
 QByteArray ReadAll(const QString& path)
 {
@@ -59,20 +59,20 @@ class GraphMenu : public ::testing::Test {
 protected:
     KinoraState state = TwoVolumeFit();
     ScriptedDialogs dialogs;
-    std::unique_ptr<TForm2> form;
+    std::unique_ptr<GraphWindow> form;
     QTemporaryDir folder;
 
     void SetUp() override
     {
         QSettings(QStringLiteral("Kinora"), QStringLiteral("Kinora")).clear();
-        form = std::make_unique<TForm2>(state, dialogs);
+        form = std::make_unique<GraphWindow>(state, dialogs);
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
         ASSERT_TRUE(folder.isValid());
     }
     void TearDown() override { QSettings(QStringLiteral("Kinora"), QStringLiteral("Kinora")).clear(); }
 
-    GraphOptions LogView() const { return GraphOptions{true, form->PaintBox1()->Options().decimalPoint}; }
+    GraphOptions LogView() const { return GraphOptions{true, form->Surface()->Options().decimalPoint}; }
 
     void SaveAs(const QString& path)
     {
@@ -91,35 +91,35 @@ TEST_F(GraphMenu, ARightClickOpensTheFourItems)
     EXPECT_TRUE(form->LogScaleAction()->isCheckable());
     EXPECT_FALSE(form->LogScaleAction()->isChecked());
 
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(100, 100), form->PaintBox1()->mapToGlobal(QPoint(100, 100)));
-    QApplication::sendEvent(form->PaintBox1(), &event);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(100, 100), form->Surface()->mapToGlobal(QPoint(100, 100)));
+    QApplication::sendEvent(form->Surface(), &event);
     EXPECT_TRUE(form->ContextMenu()->isVisible());
     form->ContextMenu()->hide();
     // The right click neither redraws nor changes the picture.
-    EXPECT_EQ(Shown(*form), GraphImage(form->PaintBox1()->size(), state, {}));
+    EXPECT_EQ(Shown(*form), GraphImage(form->Surface()->size(), state, {}));
 }
 
 TEST_F(GraphMenu, TheLogarithmicViewIsDrawnAndRememberedBetweenRuns)
 {
     const QImage linear = Shown(*form);
     form->LogScaleAction()->trigger();
-    EXPECT_EQ(Shown(*form), GraphImage(form->PaintBox1()->size(), state, LogView()));
+    EXPECT_EQ(Shown(*form), GraphImage(form->Surface()->size(), state, LogView()));
     EXPECT_NE(Shown(*form), linear);
 
     // The next run starts in the view this one ended in.
-    TForm2 next(state, dialogs);
+    GraphWindow next(state, dialogs);
     EXPECT_TRUE(next.LogScaleAction()->isChecked());
-    EXPECT_TRUE(next.PaintBox1()->Options().logScale);
+    EXPECT_TRUE(next.Surface()->Options().logScale);
 
     form->LogScaleAction()->trigger();
     EXPECT_EQ(Shown(*form), linear);
-    EXPECT_FALSE(TForm2(state, dialogs).LogScaleAction()->isChecked());
+    EXPECT_FALSE(GraphWindow(state, dialogs).LogScaleAction()->isChecked());
 }
 
 TEST_F(GraphMenu, PicturesAreWrittenInTheFormatTheirExtensionNames)
 {
     form->LogScaleAction()->trigger();
-    const QSize size = form->PaintBox1()->size();
+    const QSize size = form->Surface()->size();
 
     SaveAs(folder.filePath(QStringLiteral("graph.png")));
     const QImage png(folder.filePath(QStringLiteral("graph.png")));

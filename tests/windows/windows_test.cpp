@@ -54,11 +54,11 @@ QImage DrawnGraph(const KinoraState& state, QSize size)
     return image;
 }
 
-class GraphWindow : public ::testing::Test {
+class GraphWindowTest : public ::testing::Test {
 protected:
     KinoraState state = DefaultState();
     ScriptedDialogs dialogs;
-    TForm2 form{state, dialogs};
+    GraphWindow form{state, dialogs};
 
     void SetUp() override
     {
@@ -67,42 +67,42 @@ protected:
     }
 };
 
-TEST_F(GraphWindow, CaptionPlaceAndSurface)
+TEST_F(GraphWindowTest, CaptionPlaceAndSurface)
 {
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Kinora - график"));
     EXPECT_EQ(form.pos(), QPoint(444, 194));
     EXPECT_EQ(form.size(), QSize(347, 327));
-    EXPECT_EQ(form.PaintBox1()->geometry(), QRect(0, 0, 347, 327));
+    EXPECT_EQ(form.Surface()->geometry(), QRect(0, 0, 347, 327));
     const Qt::WindowFlags flags = form.windowFlags();
     EXPECT_TRUE(flags.testFlag(Qt::WindowMinimizeButtonHint));
     EXPECT_TRUE(flags.testFlag(Qt::WindowMaximizeButtonHint));
     EXPECT_NE(form.minimumSize(), form.maximumSize());
 }
 
-TEST_F(GraphWindow, SurfaceFollowsEveryResizeAndShowsTheGraph)
+TEST_F(GraphWindowTest, SurfaceFollowsEveryResizeAndShowsTheGraph)
 {
     form.resize(500, 400);
     QApplication::processEvents();
-    EXPECT_EQ(form.PaintBox1()->size(), QSize(500, 400));
-    EXPECT_EQ(form.PaintBox1()->grab().toImage().convertToFormat(QImage::Format_RGB32),
+    EXPECT_EQ(form.Surface()->size(), QSize(500, 400));
+    EXPECT_EQ(form.Surface()->grab().toImage().convertToFormat(QImage::Format_RGB32),
               DrawnGraph(state, QSize(500, 400)));
 }
 
-TEST_F(GraphWindow, DirectCallAndClickDrawAtOnce)
+TEST_F(GraphWindowTest, DirectCallAndClickDrawAtOnce)
 {
-    PaintCounter counter(form.PaintBox1());
-    form.PaintBox1Paint();
+    PaintCounter counter(form.Surface());
+    form.PaintGraph();
     EXPECT_EQ(counter.paints, 1);
-    QTest::mouseClick(form.PaintBox1(), Qt::LeftButton, {}, QPoint(100, 100));
+    QTest::mouseClick(form.Surface(), Qt::LeftButton, {}, QPoint(100, 100));
     EXPECT_EQ(counter.paints, 2);
     // The picture follows the state it reads, as it is at the time of the call.
     state.experiment.MaxConc = 5;
-    form.PaintBox1Paint();
-    EXPECT_EQ(form.PaintBox1()->grab().toImage().convertToFormat(QImage::Format_RGB32),
-              DrawnGraph(state, form.PaintBox1()->size()));
+    form.PaintGraph();
+    EXPECT_EQ(form.Surface()->grab().toImage().convertToFormat(QImage::Format_RGB32),
+              DrawnGraph(state, form.Surface()->size()));
 }
 
-TEST_F(GraphWindow, CloseRequestIsAnsweredAndRefused)
+TEST_F(GraphWindowTest, CloseRequestIsAnsweredAndRefused)
 {
     for (const int answer : {0, -1}) {  // Cancel, or the box dismissed
         dialogs.Reset();
@@ -118,16 +118,16 @@ TEST_F(GraphWindow, CloseRequestIsAnsweredAndRefused)
     }
 }
 
-TEST_F(GraphWindow, EndOfTheProgramClosesIt)
+TEST_F(GraphWindowTest, EndOfTheProgramClosesIt)
 {
     EXPECT_TRUE(form.close());
     EXPECT_FALSE(form.isVisible());
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
-TEST(ProgressWindow, LooksAsDesignedAndCannotBeClosedByTheUser)
+TEST(ProgressWindowTest, LooksAsDesignedAndCannotBeClosedByTheUser)
 {
-    TForm3 form;
+    ProgressWindow form;
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Идет расчет"));
     EXPECT_EQ(form.size(), QSize(163, 31));
@@ -138,14 +138,14 @@ TEST(ProgressWindow, LooksAsDesignedAndCannotBeClosedByTheUser)
     for (const Qt::WindowType absent : {Qt::WindowSystemMenuHint, Qt::WindowCloseButtonHint,
                                         Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint})
         EXPECT_FALSE(flags.testFlag(absent)) << absent;
-    EXPECT_EQ(form.Label1()->text(), QStringLiteral("Буквально минутку."));
+    EXPECT_EQ(form.Message()->text(), QStringLiteral("Буквально минутку."));
     // At its designed place, and wide enough for its text in the system face.
-    const QRect label = form.Label1()->geometry();
+    const QRect label = form.Message()->geometry();
     EXPECT_EQ(label.topLeft(), QPoint(16, 8));
     EXPECT_GE(label.width(), 132);
-    EXPECT_GE(label.width(), form.Label1()->fontMetrics().horizontalAdvance(form.Label1()->text()));
+    EXPECT_GE(label.width(), form.Message()->fontMetrics().horizontalAdvance(form.Message()->text()));
     EXPECT_LE(label.right(), 162);
-    EXPECT_EQ(form.Label1()->font().pixelSize(), 13);
+    EXPECT_EQ(form.Message()->font().pixelSize(), 13);
 
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
@@ -195,13 +195,13 @@ TEST(InstructionsText, NinetyThreeLinesWithTheVersionAndFourteenItems)
     EXPECT_TRUE(lines[warningLine + 1].startsWith(QStringLiteral("13)")));
 }
 
-TEST(InstructionsWindow, ReadOnlyScrollingTextShownOnce)
+TEST(InstructionsWindowTest, ReadOnlyScrollingTextShownOnce)
 {
-    TForm5 form;
+    InstructionsWindow form;
     EXPECT_EQ(form.windowTitle(), QStringLiteral("KINORA - Инструкции"));
     EXPECT_EQ(form.pos(), QPoint(200, 108));
     EXPECT_EQ(form.size(), QSize(503, 338));
-    QPlainTextEdit* memo = form.Memo1();
+    QPlainTextEdit* memo = form.TextView();
     EXPECT_TRUE(memo->isReadOnly());
     EXPECT_EQ(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_EQ(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
@@ -212,7 +212,7 @@ TEST(InstructionsWindow, ReadOnlyScrollingTextShownOnce)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     int shown = 0;
     for (QWidget* window : QApplication::topLevelWidgets())
-        shown += window->isVisible() && qobject_cast<TForm5*>(window) != nullptr;
+        shown += window->isVisible() && qobject_cast<InstructionsWindow*>(window) != nullptr;
     EXPECT_EQ(shown, 1);
 
     // Typing changes nothing; closing hides the window and keeps its scroll position.
@@ -225,10 +225,10 @@ TEST(InstructionsWindow, ReadOnlyScrollingTextShownOnce)
     EXPECT_EQ(memo->verticalScrollBar()->value(), 10);
 }
 
-class AboutBox : public ::testing::Test {
+class AboutBoxTest : public ::testing::Test {
 protected:
     ScriptedDialogs dialogs;
-    TAboutBox box{dialogs};
+    AboutBox box{dialogs};
 
     void SetUp() override
     {
@@ -237,7 +237,7 @@ protected:
     }
 };
 
-TEST_F(AboutBox, CaptionFrameAndButton)
+TEST_F(AboutBoxTest, CaptionFrameAndButton)
 {
     EXPECT_EQ(box.windowTitle(), QStringLiteral("KINORA"));
     EXPECT_EQ(box.size(), QSize(283, 186));
@@ -245,8 +245,8 @@ TEST_F(AboutBox, CaptionFrameAndButton)
     EXPECT_TRUE(box.windowFlags().testFlag(Qt::WindowCloseButtonHint));
     EXPECT_FALSE(box.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
     EXPECT_FALSE(box.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
-    EXPECT_EQ(box.Button1()->text(), QStringLiteral("OK"));
-    EXPECT_EQ(box.Button1()->geometry(), QRect(236, 148, 45, 37));
+    EXPECT_EQ(box.OkButton()->text(), QStringLiteral("OK"));
+    EXPECT_EQ(box.OkButton()->geometry(), QRect(236, 148, 45, 37));
     const QStringList captions = [&] {
         QStringList texts;
         for (const QLabel* label : box.findChildren<QLabel*>())
@@ -257,9 +257,9 @@ TEST_F(AboutBox, CaptionFrameAndButton)
     EXPECT_TRUE(captions.contains(QStringLiteral("Версия 1.03")));
 }
 
-TEST_F(AboutBox, EveryLabelHasRoomForItsTextInsideThePanel)
+TEST_F(AboutBoxTest, EveryLabelHasRoomForItsTextInsideThePanel)
 {
-    const QWidget* panel = box.Label4()->parentWidget();
+    const QWidget* panel = box.WebAddressLink()->parentWidget();
     EXPECT_EQ(panel->geometry(), QRect(0, 0, 281, 145));
     for (const QLabel* label : panel->findChildren<QLabel*>()) {
         if (label->text().isEmpty())
@@ -274,13 +274,13 @@ TEST_F(AboutBox, EveryLabelHasRoomForItsTextInsideThePanel)
     }
 }
 
-TEST_F(AboutBox, LinksGoToTheOpenerAndTheBoxStaysOpen)
+TEST_F(AboutBoxTest, LinksGoToTheOpenerAndTheBoxStaysOpen)
 {
     struct Case {
         QLabel* label;
         QString link;
     };
-    for (const Case& c : {Case{box.Label4(), MakerWebAddress}, Case{box.Label2(), MakerMailLink}}) {
+    for (const Case& c : {Case{box.WebAddressLink(), MakerWebAddress}, Case{box.MailLink(), MakerMailLink}}) {
         dialogs.Reset();
         EXPECT_EQ(c.label->cursor().shape(), Qt::PointingHandCursor);
         EXPECT_TRUE(c.label->font().underline());
@@ -294,9 +294,9 @@ TEST_F(AboutBox, LinksGoToTheOpenerAndTheBoxStaysOpen)
     EXPECT_TRUE(MakerMailLink.startsWith(QStringLiteral("mailto:")));
 }
 
-TEST_F(AboutBox, OkEndsTheModalDisplay)
+TEST_F(AboutBoxTest, OkEndsTheModalDisplay)
 {
-    QTest::mouseClick(box.Button1(), Qt::LeftButton);
+    QTest::mouseClick(box.OkButton(), Qt::LeftButton);
     EXPECT_FALSE(box.isVisible());
     EXPECT_EQ(box.result(), QDialog::Accepted);
     EXPECT_TRUE(dialogs.openedLinks.empty());
