@@ -20,6 +20,7 @@
 #include "panel/spin_edit.h"
 #include "windows/dialogs.h"
 #include "windows/graph_window.h"
+#include "windows/program_names.h"
 
 namespace kinora {
 namespace {
@@ -129,7 +130,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QApplication::setApplicationName(kinora::ApplicationTitle);
+    kinora::SetProgramNames();
     benchmark::Initialize(&argc, argv);
     kinora::RunBenchmarks();
     benchmark::Shutdown();

@@ -54,4 +54,7 @@ struct KinoraState {
 // The start-up defaults set by the main panel's creation handler.
 KinoraState DefaultState();
 
+// The dose (mkg) and MRT start time (min) as the panel's fields hold them at start-up.
+inline constexpr struct { const char* dose; const char* mrtStart; } StartFieldTexts{"100000", "480"};
+
 }  // namespace kinora

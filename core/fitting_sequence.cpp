@@ -36,7 +36,7 @@ FirstApproximationResult FittingSteps::FirstApproximation()
     } else if (model_) {
         if ((result.advice = CheckShape(*model_, experiment))) {
             result.outcome = FirstApproximationOutcome::Advice;
-            view_.ShowInformation(AdviceMessage(*result.advice));
+            view_.Inform(AdviceMessage(*result.advice));
         } else {
             EstimateParameters(*model_, experiment, state_.params);
             for (Parameter p : EstimatedParameters(*model_))
@@ -53,7 +53,7 @@ FirstApproximationResult FittingSteps::FirstApproximation()
 SecondApproximationResult FittingSteps::SecondApproximation()
 {
     SecondApproximationResult result;
-    view_.FillEmptyWeights();
+    view_.ShowEmptyWeightsAsOne();
     const PointTableText table = view_.TableTexts();
     Experiment& experiment = state_.experiment;
     if (CountRows(table, experiment) == ReadOutcome::RowsIncomplete) {
@@ -120,7 +120,7 @@ void FittingSteps::PublishParameter(Parameter parameter)
 // Rows 1..4 must be filled for either approximation; without them the fit and its report are locked.
 void FittingSteps::ReportRowsIncomplete()
 {
-    view_.ShowInformation(RowsIncompleteMessage);
+    view_.Inform(RowsIncompleteMessage);
     view_.RowsIncomplete();
 }
 
@@ -133,7 +133,7 @@ void FittingSteps::ShowFitError()
                          [this](std::int64_t shown) { view_.ShowError(shown); });
 }
 
-void FreshPanel::FillEmptyWeights() { kinora::FillEmptyWeights(table_); }
+void FreshPanel::ShowEmptyWeightsAsOne() { kinora::FillEmptyWeights(table_); }
 
 std::string FreshPanel::SpinText(Parameter parameter) const
 {

@@ -25,7 +25,7 @@ public:
 
     virtual PointTableText TableTexts() const = 0;
     // Every empty weight field shows "1", rows beyond the count included.
-    virtual void FillEmptyWeights() = 0;
+    virtual void ShowEmptyWeightsAsOne() = 0;
 
     virtual std::string SpinText(Parameter parameter) const = 0;
     // Shows `value` in the parameter's spin editor without running its change handler; true when the
@@ -35,7 +35,7 @@ public:
     virtual std::string ErrorText() const = 0;
     virtual void ShowError(std::int64_t shown) = 0;
 
-    virtual void ShowInformation(std::string_view message) = 0;
+    virtual void Inform(std::string_view message) = 0;
 
     // The enabling and drawing that go with the steps; a panel without windows has none.
     virtual void RowsIncomplete() {}           // "2-е приближение" and "Отчет..." are locked
@@ -104,12 +104,12 @@ public:
     explicit FreshPanel(const PointTableText& table) : table_(table) {}
 
     PointTableText TableTexts() const override { return table_; }
-    void FillEmptyWeights() override;
+    void ShowEmptyWeightsAsOne() override;
     std::string SpinText(Parameter parameter) const override;
     bool ShowSpinValue(Parameter parameter, std::int32_t value) override;
     std::string ErrorText() const override { return errorText_; }
     void ShowError(std::int64_t shown) override { errorText_ = std::to_string(shown); }
-    void ShowInformation(std::string_view message) override { lastMessage_ = message; }
+    void Inform(std::string_view message) override { lastMessage_ = message; }
 
     const std::string& LastMessage() const { return lastMessage_; }
 

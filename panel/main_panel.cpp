@@ -9,7 +9,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
@@ -45,13 +44,6 @@ std::optional<QString> DraggedExperimentFile(const QMimeData* data)
     if (!path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
         return std::nullopt;
     return path;
-}
-
-char LocaleDecimalSeparator()
-{
-    const QString point = QLocale::system().decimalPoint();
-    const char separator = point.isEmpty() ? '.' : point.front().toLatin1();
-    return separator == ',' ? ',' : '.';
 }
 
 // The character a key press types, as the panel's filters see it: Backspace is character 8, Ctrl with

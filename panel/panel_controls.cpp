@@ -12,6 +12,7 @@
 #include <QShortcut>
 #include <vector>
 
+#include "core/experiment.h"
 #include "core/parameter_display.h"
 #include "core/point_table.h"
 #include "panel/formula_pictures.h"
@@ -216,8 +217,9 @@ void MainPanel::CreateControls()
                            RowField(1, k));
         row.weight = newEdit(QStringLiteral("weight%1").arg(k), sample ? OneIsWeight : QString(), RowField(2, k));
     }
-    doseField_ = newEdit(QStringLiteral("doseField"), QStringLiteral("100000"), {100, 308, 65, 21});
-    mrtStartField_ = newEdit(QStringLiteral("mrtStartField"), QStringLiteral("480"), {100, 332, 65, 21});
+    doseField_ = newEdit(QStringLiteral("doseField"), QString::fromUtf8(StartFieldTexts.dose), {100, 308, 65, 21});
+    mrtStartField_ = newEdit(QStringLiteral("mrtStartField"), QString::fromUtf8(StartFieldTexts.mrtStart),
+                             {100, 332, 65, 21});
     errorField_ = newEdit(QStringLiteral("errorField"), QStringLiteral("0"), {92, 428, 105, 21});
     mrtStartField_->setToolTip(MrtHint);
     errorField_->setReadOnly(true);

@@ -35,7 +35,7 @@ MainPanel::SearchScope::~SearchScope()
 PointTableText MainPanel::PanelFittingView::TableTexts() const { return panel_.TableTexts(); }
 
 // An empty weight counts as 1, and the field says so.
-void MainPanel::PanelFittingView::FillEmptyWeights()
+void MainPanel::PanelFittingView::ShowEmptyWeightsAsOne()
 {
     PointTableText table = panel_.TableTexts();
     if (kinora::FillEmptyWeights(table))
@@ -46,7 +46,7 @@ void MainPanel::PanelFittingView::FillEmptyWeights()
 
 std::string MainPanel::PanelFittingView::SpinText(Parameter parameter) const
 {
-    return Spin(parameter)->Text().toStdString();
+    return Spin(parameter)->ShownText().toStdString();
 }
 
 bool MainPanel::PanelFittingView::ShowSpinValue(Parameter parameter, std::int32_t value)
@@ -58,7 +58,7 @@ std::string MainPanel::PanelFittingView::ErrorText() const { return panel_.error
 
 void MainPanel::PanelFittingView::ShowError(std::int64_t shown) { panel_.errorField_->setText(QString::number(shown)); }
 
-void MainPanel::PanelFittingView::ShowInformation(std::string_view message)
+void MainPanel::PanelFittingView::Inform(std::string_view message)
 {
     kinora::ShowInformation(panel_.dialogs_, &panel_,
                             QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size())));

@@ -32,12 +32,12 @@ public:
     explicit PanelFittingView(MainPanel& panel) : panel_(panel) {}
 
     PointTableText TableTexts() const override;
-    void FillEmptyWeights() override;
+    void ShowEmptyWeightsAsOne() override;
     std::string SpinText(Parameter parameter) const override;
     bool ShowSpinValue(Parameter parameter, std::int32_t value) override;
     std::string ErrorText() const override;
     void ShowError(std::int64_t shown) override;
-    void ShowInformation(std::string_view message) override;
+    void Inform(std::string_view message) override;
 
     void RowsIncomplete() override;
     void FirstApproximationDone() override;

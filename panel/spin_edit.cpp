@@ -11,21 +11,23 @@
 
 namespace kinora {
 
-namespace {
-
-// A held arrow repeats its step first after 400 ms, then every 100 ms.
-class SpinRepeatStyle final : public QProxyStyle {
+// The repeat delays of a held arrow reach the spin box through its style.
+class SpinEdit::RepeatStyle final : public QProxyStyle {
 public:
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                   QStyleHintReturn* returnData) const override
     {
         switch (hint) {
-        case SH_SpinBox_ClickAutoRepeatThreshold: return 400;
-        case SH_SpinBox_ClickAutoRepeatRate: return 100;
+        case SH_SpinBox_ClickAutoRepeatThreshold: return delays.pause;
+        case SH_SpinBox_ClickAutoRepeatRate: return delays.interval;
         default: return QProxyStyle::styleHint(hint, option, widget, returnData);
         }
     }
+
+    RepeatDelays delays;
 };
+
+namespace {
 
 std::int32_t Clamped(std::int64_t value)
 {
@@ -36,9 +38,9 @@ std::int32_t Clamped(std::int64_t value)
 
 SpinEdit::SpinEdit(Dialogs& dialogs, QWidget* parent) : QAbstractSpinBox(parent), dialogs_(dialogs)
 {
-    auto* style = new SpinRepeatStyle;
-    style->setParent(this);
-    setStyle(style);
+    style_ = new RepeatStyle;
+    style_->setParent(this);
+    setStyle(style_);
     setAccelerated(false);
     setKeyboardTracking(false);
     setCorrectionMode(CorrectToPreviousValue);
@@ -47,7 +49,7 @@ SpinEdit::SpinEdit(Dialogs& dialogs, QWidget* parent) : QAbstractSpinBox(parent)
     lineEdit()->setText(QString::number(value_));
 }
 
-QString SpinEdit::Text() const { return lineEdit()->text(); }
+QString SpinEdit::ShownText() const { return lineEdit()->text(); }
 
 bool SpinEdit::SetValueQuietly(std::int32_t value)
 {
@@ -65,6 +67,14 @@ void SpinEdit::StopRepeat()
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(), QPointF(), Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
     QAbstractSpinBox::mouseReleaseEvent(&release);
+}
+
+void SpinEdit::SetRepeatDelays(RepeatDelays delays)
+{
+    style_->delays = delays;
+    // The spin box reads the delays from its style when the style changes.
+    QEvent styleChange(QEvent::StyleChange);
+    changeEvent(&styleChange);
 }
 
 void SpinEdit::stepBy(int steps)

@@ -15,7 +15,8 @@ public:
     explicit SpinEdit(Dialogs& dialogs, QWidget* parent = nullptr);
 
     std::int32_t Value() const { return value_; }
-    QString Text() const;
+    // The text the editor shows, as typed or published; the parameter is taken from it.
+    QString ShownText() const;
 
     // Sets the value as the program does, clamped to the range, without any signal; returns whether
     // the shown text changed, so the caller knows to run the change handler itself.
@@ -32,6 +33,14 @@ public:
     // Ends the repetition of a held arrow, as if it had been released.
     void StopRepeat();
 
+    // A held arrow repeats its step first after the pause, then at every interval (milliseconds).
+    struct RepeatDelays {
+        int pause = 400;
+        int interval = 100;
+    };
+    // Tests run the repetition faster; what the editor's style reports follows.
+    void SetRepeatDelays(RepeatDelays delays);
+
     // One step of the user: value +- increment, clamped; `Stepped` follows when the text changed.
     void stepBy(int steps) override;
     void clear() override {}
@@ -46,7 +55,10 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
+    class RepeatStyle;
+
     Dialogs& dialogs_;
+    RepeatStyle* style_;
     std::int32_t value_ = 0;
     std::int32_t increment_ = 0;
     bool arrowsLocked_ = false;

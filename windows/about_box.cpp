@@ -115,7 +115,7 @@ AboutBox::AboutBox(Dialogs& dialogs, QWidget* parent) : QDialog(parent, AboutFla
     buttonFrame->setGeometry(0, 147, 233, 39);
     buttonFrame->setFrameStyle(QFrame::Box | QFrame::Sunken);
 
-    okButton_ = new QPushButton(QStringLiteral("OK"), this);
+    okButton_ = new QPushButton(OkCaption, this);
     okButton_->setGeometry(236, 148, 45, 37);
     okButton_->setDefault(true);
     connect(okButton_, &QPushButton::clicked, this, GuardedSlot(dialogs_, this, &AboutBox::CloseBox));

@@ -5,6 +5,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -92,14 +93,21 @@ bool QtDialogs::SetupPrinter(QWidget* parent, QPrinter& printer)
 
 void QtDialogs::OpenLink(const QString& link) { QDesktopServices::openUrl(QUrl(link)); }
 
+char LocaleDecimalSeparator()
+{
+    const QString point = QLocale::system().decimalPoint();
+    const char separator = point.isEmpty() ? '.' : point.front().toLatin1();
+    return separator == ',' ? ',' : '.';
+}
+
 void ShowInformation(Dialogs& dialogs, QWidget* parent, const QString& text)
 {
-    dialogs.ShowMessage(parent, {MessageIcon::Information, QStringLiteral("Information"), text, {QStringLiteral("OK")}});
+    dialogs.ShowMessage(parent, {MessageIcon::Information, QStringLiteral("Information"), text, {OkCaption}});
 }
 
 bool AskConfirmation(Dialogs& dialogs, QWidget* parent, const QString& text)
 {
-    const MessageBoxSpec box{MessageIcon::Question, QStringLiteral("Confirm"), text,
+    const MessageBoxSpec box{MessageIcon::Question, ConfirmCaption, text,
                              {QStringLiteral("&Yes"), QStringLiteral("&No")}};
     return dialogs.ShowMessage(parent, box) == 0;
 }
@@ -113,7 +121,7 @@ QString ErrorBoxText(const QString& message)
 
 void ShowErrorBox(Dialogs& dialogs, QWidget* parent, const QString& message)
 {
-    dialogs.ShowMessage(parent, {MessageIcon::Error, ApplicationTitle, ErrorBoxText(message), {QStringLiteral("OK")}});
+    dialogs.ShowMessage(parent, {MessageIcon::Error, ApplicationTitle, ErrorBoxText(message), {OkCaption}});
 }
 
 }  // namespace kinora

@@ -73,6 +73,12 @@ private:
 void OpenAbove(QWidget& dialog, const QWidget* owner);
 
 inline const QString ApplicationTitle = QStringLiteral("Kinora");
+inline const QString ConfirmCaption = QStringLiteral("Confirm");
+inline const QString OkCaption = QStringLiteral("OK");
+
+// The locale's decimal separator as the program reads and writes numbers: ',' where the locale has it,
+// '.' otherwise.
+char LocaleDecimalSeparator();
 
 // Information box: caption "Information", information icon, one button "OK".
 void ShowInformation(Dialogs& dialogs, QWidget* parent, const QString& text);

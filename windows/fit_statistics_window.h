@@ -20,7 +20,7 @@ public:
     explicit FitStatisticsWindow(QWidget* parent = nullptr);
 
     void ShowStatistics(const FitStatistics& stats);
-    QPlainTextEdit* Text() const { return text_; }
+    QPlainTextEdit* TextView() const { return text_; }
 
 private:
     QPlainTextEdit* text_;

@@ -5,7 +5,6 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
-#include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -22,10 +21,9 @@ namespace kinora {
 
 namespace {
 
-// The one setting of the graph, kept between runs.
+// The one setting of the graph, kept between runs under the program's names.
 const QString LogScaleKey = QStringLiteral("graph/logarithmicScale");
 
-QSettings ProgramSettings() { return QSettings(QStringLiteral("Kinora"), QStringLiteral("Kinora")); }
 
 }  // namespace
 
@@ -71,8 +69,8 @@ GraphWindow::GraphWindow(const KinoraState& state, Dialogs& dialogs, QWidget* pa
     resize(347, 327);
 
     GraphOptions options;
-    options.decimalPoint = QLocale::system().decimalPoint().front();
-    options.logScale = ProgramSettings().value(LogScaleKey, false).toBool();
+    options.decimalPoint = QLatin1Char(LocaleDecimalSeparator());
+    options.logScale = QSettings().value(LogScaleKey, false).toBool();
     surface_->SetOptions(options);
     logScaleAction_->setCheckable(true);
     logScaleAction_->setChecked(options.logScale);
@@ -93,7 +91,7 @@ void GraphWindow::ToggleLogScale(bool checked)
     GraphOptions options = surface_->Options();
     options.logScale = checked;
     surface_->SetOptions(options);
-    ProgramSettings().setValue(LogScaleKey, checked);
+    QSettings().setValue(LogScaleKey, checked);
     surface_->repaint();
 }
 
@@ -148,7 +146,7 @@ void GraphWindow::closeEvent(QCloseEvent* event)
 
 bool GraphWindow::RefuseClose()
 {
-    const MessageBoxSpec box{MessageIcon::Question, QStringLiteral("Confirm"),
+    const MessageBoxSpec box{MessageIcon::Question, ConfirmCaption,
                              QStringLiteral("This window will close ONLY with main frame"),
                              {QStringLiteral("Cancel")}};
     dialogs_.ShowMessage(this, box);

@@ -1,13 +1,14 @@
 // The panel's commands: both approximations with their messages, manual mode with the live error,
 // the spin editors' stepping, and the failures that stop a command part way.
+#include <QPlainTextEdit>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTimer>
 
+#include "report/report.h"
 #include "report/report_window.h"
 #include "tests/panel/panel_fixture.h"
 #include "windows/progress_window.h"
-
-#include <QPlainTextEdit>
 
 namespace kinora::test {
 namespace {
@@ -213,7 +214,7 @@ TEST_F(PanelTest, CoefficientEditorsStepWithinTheirLimits)
 
     // Typing and pasting are refused.
     QTest::keyClicks(panel.CoefficientEditor(Parameter::B), "42");
-    EXPECT_EQ(panel.CoefficientEditor(Parameter::B)->Text(), QStringLiteral("0"));
+    EXPECT_EQ(panel.CoefficientEditor(Parameter::B)->ShownText(), QStringLiteral("0"));
 
     // Out of manual mode the editors are read-only: the arrows beep.
     ToggleManualMode();
@@ -231,21 +232,30 @@ void Activate(QWidget& window)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
 }
 
+// The repetition runs at a tenth of the designed delays, which the editors' style reports.
+constexpr SpinEdit::RepeatDelays FastRepeat{40, 10};
+
 TEST_F(PanelTest, HeldArrowRepeatsAfterAPause)
 {
+    for (Parameter p : AllParameters) {
+        const SpinEdit* editor = panel.CoefficientEditor(p);
+        EXPECT_EQ(editor->style()->styleHint(QStyle::SH_SpinBox_ClickAutoRepeatThreshold, nullptr, editor), 400);
+        EXPECT_EQ(editor->style()->styleHint(QStyle::SH_SpinBox_ClickAutoRepeatRate, nullptr, editor), 100);
+    }
     ChooseModel(0);
     ToggleManualMode();
     Activate(panel);
     SpinEdit* spin = panel.CoefficientEditor(Parameter::A);
+    spin->SetRepeatDelays(FastRepeat);
     QTest::mousePress(spin, Qt::LeftButton, {}, UpArrow(spin));
     EXPECT_EQ(SpinValue(Parameter::A), 1000);
-    QTest::qWait(250);
-    EXPECT_EQ(SpinValue(Parameter::A), 1000);  // the first repetition comes after 400 ms
-    QTest::qWait(600);
+    QTest::qWait(FastRepeat.pause / 2);
+    EXPECT_EQ(SpinValue(Parameter::A), 1000);  // the first repetition comes after the pause
+    QTest::qWait(FastRepeat.pause * 5);
     QTest::mouseRelease(spin, Qt::LeftButton, {}, UpArrow(spin));
     EXPECT_GE(SpinValue(Parameter::A), 3000);
     const int released = SpinValue(Parameter::A);
-    QTest::qWait(250);
+    QTest::qWait(FastRepeat.pause);
     EXPECT_EQ(SpinValue(Parameter::A), released);
 }
 
@@ -259,9 +269,10 @@ TEST_F(PanelTest, FailingStepStopsTheRepetition)
     ToggleManualMode();
     Activate(panel);
     SpinEdit* spin = panel.CoefficientEditor(Parameter::A);
+    spin->SetRepeatDelays(FastRepeat);
     const int before = SpinValue(Parameter::A);
     QTest::mousePress(spin, Qt::LeftButton, {}, UpArrow(spin));
-    QTest::qWait(700);
+    QTest::qWait(FastRepeat.pause * 5);
     QTest::mouseRelease(spin, Qt::LeftButton, {}, UpArrow(spin));
     EXPECT_EQ(SpinValue(Parameter::A), before + 1000);
     ASSERT_EQ(dialogs.messages.size(), 1u);
@@ -415,14 +426,33 @@ TEST_F(ModelZeroSearchTest, ConfirmedExitAbandonsTheSearch)
 namespace kinora::test {
 namespace {
 
+// The lines of a report, as composed.
+struct CollectedLines final : ReportLineSink {
+    void AppendLine(std::string_view line) override { lines << QString::fromUtf8(line.data(), line.size()); }
+    QStringList lines;
+};
+
+// "Отчет..." writes the report of the selected model over the panel's state, with the dose and MRT
+// start as typed, under the date line of the moment.
 TEST_F(PanelTest, ReportButtonWritesAndShowsTheReport)
 {
     ChooseModel(1);
     Press(Command::FirstApproximation);
+    panel.DoseField()->setText(QStringLiteral("2500"));
+    panel.MrtStartField()->setText(QStringLiteral("120"));
     Press(Command::Report);
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_TRUE(program.Report().isVisible());
-    EXPECT_FALSE(program.Report().TextView()->toPlainText().isEmpty());
+
+    CollectedLines expected;
+    ComposeReport({ModelKind::OneCompartmentAbsorption, "date", "2500", "120"}, panel.State(), expected);
+    // Every line ends with a line break; the first is the date line.
+    QStringList shown = program.Report().TextView()->toPlainText().split(QLatin1Char('\n'));
+    ASSERT_GE(shown.size(), 2);
+    EXPECT_EQ(shown.takeLast(), QString());
+    EXPECT_FALSE(shown.takeFirst().isEmpty());
+    expected.lines.removeFirst();
+    EXPECT_EQ(shown.join(QLatin1Char('\n')).toStdString(), expected.lines.join(QLatin1Char('\n')).toStdString());
 }
 
 }  // namespace

@@ -557,7 +557,7 @@ private:
             for (const QPlainTextEdit* memo : window->findChildren<QPlainTextEdit*>())
                 texts.emplace_back(QStringLiteral("memo"), memo->toPlainText());
             for (const SpinEdit* spin : window->findChildren<SpinEdit*>())
-                texts.emplace_back(spin->objectName(), spin->Text());
+                texts.emplace_back(spin->objectName(), spin->ShownText());
             // The point table, the dose and the MRT time show what the user typed or pasted.
             texts.emplace_back(QStringLiteral("errorField"), panel_.ErrorField()->text());
             for (const auto& [name, text] : texts)

@@ -209,7 +209,7 @@ TEST_F(GraphMenu, StatisticsWithTheWeightsOfTheWeightFields)
     Experiment expected = state.experiment;
     const double read[] = {1, 1, 2, 1, 1, 3, 1, 1};
     std::copy(std::begin(read), std::end(read), expected.PointWeight.begin());
-    const QPlainTextEdit* text = form->StatisticsWindow()->Text();
+    const QPlainTextEdit* text = form->StatisticsWindow()->TextView();
     EXPECT_EQ(text->toPlainText(), FitStatisticsText(ComputeFitStatistics(state.CurveModel, expected, state.params)));
     EXPECT_TRUE(text->isReadOnly());
     EXPECT_TRUE(text->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
@@ -230,7 +230,7 @@ TEST_F(GraphMenu, WithoutTheWeightFieldsEveryWeightIsOne)
     form->StatisticsAction()->trigger();
     Experiment expected = state.experiment;
     expected.PointWeight.fill(1);
-    EXPECT_EQ(form->StatisticsWindow()->Text()->toPlainText(),
+    EXPECT_EQ(form->StatisticsWindow()->TextView()->toPlainText(),
               FitStatisticsText(ComputeFitStatistics(state.CurveModel, expected, state.params)));
 }
 
@@ -238,7 +238,7 @@ TEST_F(GraphMenu, StatisticsWithoutAFittedCurveShowOnlyTheReason)
 {
     state.CurveModel = static_cast<ModelKind>(9);
     form->StatisticsAction()->trigger();
-    const QString text = form->StatisticsWindow()->Text()->toPlainText();
+    const QString text = form->StatisticsWindow()->TextView()->toPlainText();
     EXPECT_TRUE(text.contains(QStringLiteral("Model: —")));
     EXPECT_TRUE(text.endsWith(QStringLiteral("— No model curve has been fitted.")));
 }
