@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QTimer>
+#include <cstdio>
 
 #include "panel/main_panel.h"
 #include "panel/program.h"
@@ -21,6 +22,12 @@ int main(int argc, char* argv[])
     parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("An experiment file (CSV: time,conc[,weight])."),
                                  QStringLiteral("[file]"));
     parser.process(app);
+    // The panel holds one experiment: a second file would be dropped without a word.
+    if (parser.positionalArguments().size() > 1) {
+        std::fprintf(stderr, "%s opens one experiment at a time; name one file.\n",
+                     qPrintable(QCoreApplication::applicationName()));
+        return 1;
+    }
     const QString experimentFile = parser.positionalArguments().value(0);
 
     kinora::QtDialogs dialogs;
