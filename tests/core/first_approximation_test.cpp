@@ -14,6 +14,7 @@
 namespace kinora {
 namespace {
 
+using test::FallingPoints;
 using test::FaultsWith;
 using test::Points;
 using test::SamplePoints;
@@ -100,9 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         EstimateCase{"Model1Sample", M1, SamplePoints(), {10800, 11552, 34657}},
         EstimateCase{"Model3Sample", M3, SamplePoints(), {12000, 13516, 16000, 11552, 20794}},
-        EstimateCase{"Model2OwnTable", M2,
-                     Points({{15, 10}, {30, 7}, {60, 4.5}, {90, 3.2}, {120, 2.5}, {180, 1.6}, {240, 1.0}}),
-                     {16554, 67202, 6554, 7833}},
+        EstimateCase{"Model2FallingPoints", M2, FallingPoints(), {16554, 67202, 6554, 7833}},
         // A = 10 + 15 * (10 - 6) / 30 = 12, alpha = ln(1.2) / 15
         EstimateCase{"Model0Falling", M0, Points({{15, 10}, {30, 8}, {45, 6}, {60, 5}}), {12000, 12155}},
         // c(3) above c(1): A below c(1) and a negative alpha, shown as 0

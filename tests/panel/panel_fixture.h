@@ -20,6 +20,13 @@ namespace kinora::test {
 using Command = MainPanel::Command;
 using Column = MainPanel::Column;
 
+// Types the falling points' concentrations into rows 1..7, beside the sample's times.
+inline void TypeFallingConcs(MainPanel& panel)
+{
+    for (int row = 1; row <= static_cast<int>(FallingConcTexts.size()); ++row)
+        panel.PointField(row, Column::Conc)->setText(QString::fromUtf8(FallingConcTexts[static_cast<std::size_t>(row - 1)]));
+}
+
 class PanelTest : public ::testing::Test {
 protected:
     PanelTest()
@@ -35,6 +42,7 @@ protected:
     void ChooseCriterion(int criterion) { Click(panel.CriterionChoice()->Item(criterion)); }
     void ChooseStep(int item) { Click(panel.ManualStepChoice()->Item(item)); }
     void ToggleManualMode() { Click(panel.ManualModeBox()); }
+    void TypeFallingConcs() { test::TypeFallingConcs(panel); }
 
     QString ErrorText() const { return panel.ErrorField()->text(); }
     QLineEdit* TimeField(int row) const { return panel.PointField(row, Column::Time); }

@@ -182,9 +182,7 @@ TEST_F(PasteTableTest, OnlyACsvFileIsTakenFromADrag)
 
 TEST_F(PasteTableTest, RefusedWhileAModelZeroSearchRunsLikeTyping)
 {
-    const QStringList concs = {"10", "7", "4.5", "3.2", "2.5", "1.6", "1.0"};
-    for (int row = 1; row <= 7; ++row)
-        ConcField(row)->setText(concs[row - 1]);
+    TypeFallingConcs();
     ChooseModel(0);
     Press(Command::FirstApproximation);
     ChooseCriterion(1);
