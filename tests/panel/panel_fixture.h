@@ -23,8 +23,9 @@ using Column = MainPanel::Column;
 // Types the falling points' concentrations into rows 1..7, beside the sample's times.
 inline void TypeFallingConcs(MainPanel& panel)
 {
-    for (int row = 1; row <= static_cast<int>(FallingConcTexts.size()); ++row)
-        panel.PointField(row, Column::Conc)->setText(QString::fromUtf8(FallingConcTexts[static_cast<std::size_t>(row - 1)]));
+    int row = 1;
+    for (const char* conc : FallingConcTexts)
+        panel.PointField(row++, Column::Conc)->setText(QString::fromUtf8(conc));
 }
 
 class PanelTest : public ::testing::Test {
