@@ -49,6 +49,14 @@ protected:
     QLineEdit* TimeField(int row) const { return panel.PointField(row, Column::Time); }
     QLineEdit* ConcField(int row) const { return panel.PointField(row, Column::Conc); }
     QLineEdit* WeightField(int row) const { return panel.PointField(row, Column::Weight); }
+    // The table's texts, row by row: time, concentration, weight.
+    QStringList TableTexts() const
+    {
+        QStringList texts;
+        for (int row = 1; row <= MaxPoints; ++row)
+            texts << TimeField(row)->text() << ConcField(row)->text() << WeightField(row)->text();
+        return texts;
+    }
     void SetRow(int row, const QString& time, const QString& conc, const QString& weight = QStringLiteral("1"))
     {
         TimeField(row)->setText(time);

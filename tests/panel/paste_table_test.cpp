@@ -17,14 +17,6 @@ namespace {
 
 class PasteTableTest : public PanelTest {
 protected:
-    // The table's texts, row by row: time, concentration, weight.
-    QStringList TableTexts() const
-    {
-        QStringList texts;
-        for (int row = 1; row <= MaxPoints; ++row)
-            texts << TimeField(row)->text() << ConcField(row)->text() << WeightField(row)->text();
-        return texts;
-    }
     static QStringList Table(const QList<QStringList>& rows)
     {
         QStringList texts;
