@@ -1,7 +1,8 @@
 #pragma once
 // The experiments the tests and benchmarks share: the sample the point table holds at start-up, seven
 // (minutes, mkg/ml) points rising to 6 at 60 min and falling to 1 at 240 min, every weight 1; the same
-// times with falling concentrations; eight points of a two-volume fall; and a builder for the rest.
+// times with falling concentrations; five points of a one-volume and eight of a two-volume fall; and
+// builders for the rest.
 // Header only and free of Qt, so the core tests and every benchmark can take it.
 
 #include <algorithm>
@@ -95,6 +96,10 @@ inline Experiment FallingPoints()
     }
     return e;
 }
+
+// Five points a little off 10 e^(-0.01 t), at 10, 30, 60, 120 and 240 min: a one-volume fall whose
+// report is worked by hand.
+inline Experiment OneVolumePoints() { return PointsAt({10, 30, 60, 120, 240}, {9.1, 7.4, 5.5, 3.0, 0.9}); }
 
 // Eight points of a two-volume fall, from 9 mkg/ml at 5 min to 0.95 at 240 min.
 inline const std::vector<double> TwoVolumeTimes = {5, 15, 30, 60, 90, 120, 180, 240};
