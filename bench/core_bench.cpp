@@ -13,7 +13,6 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,35 +26,25 @@
 #include "core/parameter_display.h"
 #include "core/pk_parameters.h"
 #include "core/second_approximation.h"
+#include "tests/support/case_names.h"
 #include "tests/support/sample_experiment.h"
 
 namespace kinora {
 namespace {
 
-std::string ModelName(std::int64_t model) { return std::string(Describe(static_cast<ModelKind>(model)).name); }
-std::string CriterionName(std::int64_t criterion) { return std::string(FitCriterionNames[static_cast<std::size_t>(criterion)]); }
+// A model and a criterion by the names of their kinds, from a benchmark's argument.
+std::string ModelName(std::int64_t model) { return test::ModelName(static_cast<int>(model)); }
+std::string CriterionName(std::int64_t criterion) { return test::CriterionName(static_cast<int>(criterion)); }
 const char* const ExperimentNames[] = {"sample", "ten points"};
-
-Experiment Table(std::span<const double> times, std::span<const double> concs)
-{
-    Experiment e;
-    for (std::size_t i = 0; i < times.size(); ++i) {
-        e.PointTime[i] = times[i];
-        e.PointConc[i] = concs[i];
-        e.PointWeight[i] = 1;
-    }
-    e.PointCount = static_cast<std::uint8_t>(times.size());
-    return e;
-}
 
 // The sample table typed at start-up, which rises to its third point, and ten points of a falling
 // two-volume curve (8 e^(-0.05 t) + 2 e^(-0.008 t), a few per cent off) on which the two-volume models
 // search for tens of thousands of trials.
 Experiment BenchExperiment(int which)
 {
-    static constexpr double tenTimes[] = {5, 10, 20, 30, 45, 60, 90, 120, 180, 240};
-    static constexpr double tenConcs[] = {8.397, 6.498, 4.74, 3.325, 2.328, 1.57, 1.073, 0.77, 0.489, 0.284};
-    return which == 0 ? test::SamplePoints() : Table(tenTimes, tenConcs);
+    return which == 0 ? test::SamplePoints()
+                      : test::PointsAt({5, 10, 20, 30, 45, 60, 90, 120, 180, 240},
+                                       {8.397, 6.498, 4.74, 3.325, 2.328, 1.57, 1.073, 0.77, 0.489, 0.284});
 }
 
 SearchInput PanelSearch(int experiment, ModelKind model, FitCriterion criterion)

@@ -2,26 +2,12 @@
 // The spin editors' fixed-point display of the parameters: each shows its parameter times a scale,
 // as a whole number, and gives the shown number back divided by it.
 
-#include <array>
 #include <cstdint>
 #include <string_view>
 
 #include "core/model_kind.h"
 
 namespace kinora {
-
-// The panel's spin editors, one per parameter.
-struct ParameterDisplay {
-    Parameter parameter;
-    int spinEditor;  // 1..5
-};
-inline constexpr std::array<ParameterDisplay, ParameterCount> ParameterDisplays = {{
-    {Parameter::A, 1},
-    {Parameter::Alpha, 2},
-    {Parameter::B, 3},
-    {Parameter::Beta, 4},
-    {Parameter::K, 5},
-}};
 
 // The shown number of a parameter is its value times this: a thousand for an amplitude, a million for a rate.
 constexpr double DisplayScale(Parameter p) { return IsRate(p) ? 1000000.0 : 1000.0; }

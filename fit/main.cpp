@@ -47,9 +47,13 @@ std::string HelpText()
            "                  2 two volumes without absorption, 3 two volumes with absorption\n"
            "  --criterion C   the fit criterion: 0 least relative error, 1 least squares,\n"
            "                  2 least largest deviation (Chebyshev)\n"
-           "  --dose D        the dose in mkg, a whole number (default 100000)\n"
+           "  --dose D        the dose in mkg, a whole number (default " +
+           std::string(StartFieldTexts.dose) +
+           ")\n"
            "  --mrt T         where the partial mean residence time starts, in whole minutes\n"
-           "                  (default 480; model 3 reports it)\n"
+           "                  (default " +
+           std::string(StartFieldTexts.mrtStart) +
+           "; model 3 reports it)\n"
            "  --jobs N        how many subjects are fitted at once (default: all cores, " +
            std::to_string(AllCores()) +
            " here)\n"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/experiment.h"
 #include "core/fit_statistics.h"
 #include "core/fitting_sequence.h"
 #include "core/pk_parameters.h"
@@ -18,9 +19,9 @@ namespace kinora {
 struct StudyOptions {
     ModelKind model = ModelKind::OneCompartment;
     FitCriterion criterion = FitCriterion::RelativeError;
-    std::string doseText = "100000";  // as the panel's dose field holds it at start-up
-    std::string mrtStartText = "480";  // as the MRT field holds it at start-up
-    std::string dateLine;              // the first line of every report
+    std::string doseText = StartFieldTexts.dose;          // as the panel's dose field holds it at start-up
+    std::string mrtStartText = StartFieldTexts.mrtStart;  // as the MRT field holds it at start-up
+    std::string dateLine;                                 // the first line of every report
 };
 
 struct SubjectFit {

@@ -167,8 +167,8 @@ void MainPanel::CreateControls()
     modelChoice_->setObjectName(QStringLiteral("modelChoice"));
     modelChoice_->setGeometry(5, 48, 137, 89);
 
-    for (const ParameterDisplay& display : ParameterDisplays) {
-        const auto index = static_cast<std::size_t>(display.parameter);
+    for (const Parameter parameter : AllParameters) {
+        const auto index = static_cast<std::size_t>(parameter);
         const int top = 140 + 28 * static_cast<int>(index);
         const ParameterLabel& text = ParameterLabels[index];
         auto* spin = new SpinEdit(dialogs_, this);

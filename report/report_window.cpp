@@ -33,15 +33,6 @@ QFont FirstFontDialogFont()
     return font;
 }
 
-// The lines of the text as the memo shows them; the break after the last line opens no line of its own.
-QStringList TextLines(const QString& text)
-{
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.back().isEmpty())
-        lines.pop_back();
-    return lines;
-}
-
 [[noreturn]] void ThrowPrintFailure(const QPrinter& printer)
 {
     const QString target = printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
@@ -179,7 +170,10 @@ void ReportWindow::Print()
     const QFontMetrics metrics(font, &printer);
     const int pageHeight = painter.viewport().height();
     int top = 0;
-    for (const QString& line : TextLines(textView_->toPlainText())) {
+    // The memo turns every CR into a break of its own and gives each break back as LF, so the lines it
+    // shows are the lines the report files are read by.
+    for (const QByteArray& bytes : SplitFileLines(textView_->toPlainText().toUtf8())) {
+        const QString line = QString::fromUtf8(bytes);
         if (top > 0 && top + metrics.height() > pageHeight) {
             if (!printer.newPage()) {
                 painter.end();

@@ -1,14 +1,12 @@
 #pragma once
-// Shared pieces of the core tests: experiments of a few points, the sample experiment, and a quick way
-// to catch a fault and look at its kind and words.
+// Shared pieces of the core tests: the shared experiments, and a quick way to catch a fault and look at
+// its kind and words.
 
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <initializer_list>
 #include <optional>
 #include <string>
-#include <utility>
 
 #include "core/experiment.h"
 #include "core/fault.h"
@@ -17,15 +15,6 @@
 #include "tests/support/sample_experiment.h"
 
 namespace kinora::test {
-
-// An experiment of the given (time, concentration) points, every weight 1.
-inline Experiment Points(std::initializer_list<std::pair<double, double>> points)
-{
-    Experiment e;
-    for (const auto& [t, c] : points)
-        AddPoint(e, t, c);
-    return e;
-}
 
 // The fault `action` throws, or nothing when it returns normally.
 inline std::optional<Fault> FaultOf(const std::function<void()>& action)

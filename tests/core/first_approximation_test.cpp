@@ -9,15 +9,16 @@
 
 #include "core/first_approximation.h"
 #include "core/parameter_display.h"
+#include "core/second_approximation.h"
 #include "tests/core/core_test_support.h"
 
 namespace kinora {
 namespace {
 
+using test::FallingPoints;
 using test::FaultsWith;
 using test::Points;
 using test::SamplePoints;
-using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
 // A parameter set that no estimate produces, so a test sees which parameters an estimate wrote.
@@ -100,9 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         EstimateCase{"Model1Sample", M1, SamplePoints(), {10800, 11552, 34657}},
         EstimateCase{"Model3Sample", M3, SamplePoints(), {12000, 13516, 16000, 11552, 20794}},
-        EstimateCase{"Model2OwnTable", M2,
-                     Points({{15, 10}, {30, 7}, {60, 4.5}, {90, 3.2}, {120, 2.5}, {180, 1.6}, {240, 1.0}}),
-                     {16554, 67202, 6554, 7833}},
+        EstimateCase{"Model2FallingPoints", M2, FallingPoints(), {16554, 67202, 6554, 7833}},
         // A = 10 + 15 * (10 - 6) / 30 = 12, alpha = ln(1.2) / 15
         EstimateCase{"Model0Falling", M0, Points({{15, 10}, {30, 8}, {45, 6}, {60, 5}}), {12000, 12155}},
         // c(3) above c(1): A below c(1) and a negative alpha, shown as 0
@@ -114,12 +113,22 @@ INSTANTIATE_TEST_SUITE_P(
         EstimateCase{"Model1RisingEnd", M1, Points({{10, 1}, {20, 2}, {30, 2}, {40, 4}}), {4500, 69315, 207944}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(EstimateTest, PublishingOrderFollowsTheSpinEditors)
+// The coefficients of each model, in the order of the spin editors: the first approximation estimates
+// and publishes them, and the search steps them, in this order.
+TEST(EstimateTest, EstimatesAndSearchesEachModelsCoefficientsInPanelOrder)
 {
-    EXPECT_THAT(EstimatedParameters(M0), ElementsAre(Parameter::A, Parameter::Alpha));
-    EXPECT_THAT(EstimatedParameters(M1), ElementsAre(Parameter::A, Parameter::Alpha, Parameter::Beta));
-    EXPECT_THAT(EstimatedParameters(M2), ElementsAre(Parameter::A, Parameter::Alpha, Parameter::B, Parameter::Beta));
-    EXPECT_THAT(EstimatedParameters(M3), ElementsAreArray(AllParameters));
+    using P = Parameter;
+    const std::vector<std::vector<Parameter>> coefficients = {{P::A, P::Alpha},
+                                                              {P::A, P::Alpha, P::Beta},
+                                                              {P::A, P::Alpha, P::B, P::Beta},
+                                                              {P::A, P::Alpha, P::B, P::Beta, P::K}};
+    for (int m = 0; m < ModelKindCount; ++m) {
+        const auto model = static_cast<ModelKind>(m);
+        EXPECT_THAT(EstimatedParameters(model), ElementsAreArray(coefficients[static_cast<std::size_t>(m)]))
+            << test::ModelName(m);
+        EXPECT_THAT(SearchedParameters(model), ElementsAreArray(coefficients[static_cast<std::size_t>(m)]))
+            << test::ModelName(m);
+    }
 }
 
 TEST(EstimateTest, Model3KeepsTheSteepestFallBetweenNeighbours)

@@ -18,19 +18,7 @@ namespace kinora {
 namespace {
 
 using test::FaultsWith;
-
-Experiment WeightedPoints(const std::vector<double>& times, const std::vector<double>& concs,
-                          const std::vector<double>& weights)
-{
-    Experiment e;
-    for (std::size_t i = 0; i < times.size(); ++i) {
-        e.PointTime[i] = times[i];
-        e.PointConc[i] = concs[i];
-        e.PointWeight[i] = weights[i];
-    }
-    e.PointCount = static_cast<std::uint8_t>(times.size());
-    return e;
-}
+using test::PointsAt;
 
 // Checks `actual` against `expected` to a relative tolerance.
 ::testing::AssertionResult Near(const std::optional<double>& actual, double expected, double relative)
@@ -80,7 +68,7 @@ TEST(FitStatisticsTest, MatchesIndependentlyWorkedValues)
     for (const WorkedCase& c : WorkedCases()) {
         SCOPED_TRACE(c.name);
         const FitStatistics stats =
-            ComputeFitStatistics(c.model, WeightedPoints(c.times, c.concs, c.weights), c.params);
+            ComputeFitStatistics(c.model, PointsAt(c.times, c.concs, c.weights), c.params);
         EXPECT_TRUE(stats.gaps.empty()) << stats.gaps.front();
         EXPECT_EQ(stats.points, static_cast<int>(c.times.size()));
         EXPECT_EQ(stats.parameters, static_cast<int>(c.se.size()));
@@ -102,7 +90,7 @@ TEST(FitStatisticsTest, MatchesIndependentlyWorkedValues)
 TEST(FitStatisticsTest, EstimatesFollowTheSearchOrder)
 {
     const WorkedCase& c = WorkedCases()[2];
-    const FitStatistics stats = ComputeFitStatistics(c.model, WeightedPoints(c.times, c.concs, c.weights), c.params);
+    const FitStatistics stats = ComputeFitStatistics(c.model, PointsAt(c.times, c.concs, c.weights), c.params);
     std::vector<Parameter> order;
     for (const ParameterEstimate& e : stats.estimates)
         order.push_back(e.parameter);
@@ -112,7 +100,7 @@ TEST(FitStatisticsTest, EstimatesFollowTheSearchOrder)
 TEST(FitStatisticsTest, ResidualsAreMeasuredMinusComputedAndWeightedByTheRootOfTheWeight)
 {
     const WorkedCase& c = WorkedCases()[0];
-    const FitStatistics stats = ComputeFitStatistics(c.model, WeightedPoints(c.times, c.concs, c.weights), c.params);
+    const FitStatistics stats = ComputeFitStatistics(c.model, PointsAt(c.times, c.concs, c.weights), c.params);
     ASSERT_EQ(stats.residuals.size(), 5u);
     const double weighted[] = {0.11771606954558234, -0.111845815573383, 0.019229696360254955, 0,
                                0.02561206823987769};
@@ -160,27 +148,27 @@ TEST(FitStatisticsTest, FiguresThatCannotBeFormedAreLeftOutWithAReason)
         onCurve.push_back(9 * std::exp(-0.012 * t));
     const Case cases[] = {
         // α = β makes the A column zero: A cannot be told apart.
-        {"singular", ModelKind::OneCompartmentAbsorption, WeightedPoints(times, concs, ones), {9, 0.012, 0, 0.012, 0},
+        {"singular", ModelKind::OneCompartmentAbsorption, PointsAt(times, concs, ones), {9, 0.012, 0, 0.012, 0},
          true, false, true, true, "singular"},
         // A = 0 makes the α column zero.
-        {"no amplitude", ModelKind::OneCompartment, WeightedPoints(times, concs, ones), {0, 0.012, 0, 0, 0}, true,
+        {"no amplitude", ModelKind::OneCompartment, PointsAt(times, concs, ones), {0, 0.012, 0, 0, 0}, true,
          false, true, true, "singular"},
-        {"n = p", ModelKind::TwoCompartmentAbsorption, WeightedPoints(times, concs, ones), {2, 0.03, 3.5, 0.005, 0.06},
+        {"n = p", ModelKind::TwoCompartmentAbsorption, PointsAt(times, concs, ones), {2, 0.03, 3.5, 0.005, 0.06},
          false, false, true, true, "n = 5, p = 5"},
-        {"every weight 0", ModelKind::OneCompartment, WeightedPoints(times, concs, {0, 0, 0, 0, 0}),
+        {"every weight 0", ModelKind::OneCompartment, PointsAt(times, concs, {0, 0, 0, 0, 0}),
          {9, 0.012, 0, 0, 0}, true, false, false, true, "weight above 0"},
-        {"a perfect fit", ModelKind::OneCompartment, WeightedPoints(times, onCurve, ones), {9, 0.012, 0, 0, 0}, true,
+        {"a perfect fit", ModelKind::OneCompartment, PointsAt(times, onCurve, ones), {9, 0.012, 0, 0, 0}, true,
          true, false, true, "unbounded"},
-        {"equal concentrations", ModelKind::OneCompartment, WeightedPoints(times, {3, 3, 3, 3, 3}, ones),
+        {"equal concentrations", ModelKind::OneCompartment, PointsAt(times, {3, 3, 3, 3, 3}, ones),
          {9, 0.012, 0, 0, 0}, true, true, true, false, "R²"},
-        {"a negative weight", ModelKind::OneCompartment, WeightedPoints(times, concs, {1, -1, 1, 1, 1}),
+        {"a negative weight", ModelKind::OneCompartment, PointsAt(times, concs, {1, -1, 1, 1, 1}),
          {9, 0.012, 0, 0, 0}, false, false, false, true, "below 0"},
-        {"a curve that overflows", ModelKind::OneCompartment, WeightedPoints(times, concs, ones),
+        {"a curve that overflows", ModelKind::OneCompartment, PointsAt(times, concs, ones),
          {9, -30, 0, 0, 0}, false, false, false, false, "Floating point overflow"},
-        {"residuals too large", ModelKind::OneCompartment, WeightedPoints(times, concs, ones), {1e306, 0, 0, 0, 0},
+        {"residuals too large", ModelKind::OneCompartment, PointsAt(times, concs, ones), {1e306, 0, 0, 0, 0},
          false, false, false, false, "too large"},
         // On the curve, but its slope in α, -A t, is beyond double's range at 240 minutes.
-        {"a Jacobian that overflows", ModelKind::OneCompartment, WeightedPoints(times, std::vector(5, 1e306), ones),
+        {"a Jacobian that overflows", ModelKind::OneCompartment, PointsAt(times, std::vector(5, 1e306), ones),
          {1e306, 0, 0, 0, 0}, true, false, false, false, "overflows"},
         {"no points", ModelKind::TwoCompartment, Experiment{}, {7, 0.06, 3.2, 0.0045, 0}, false, false, false, false,
          "No points"},
@@ -207,7 +195,7 @@ TEST(FitStatisticsTest, ExtremeValuesNeverGiveInfinityOrNaN)
     for (int model = 0; model < ModelKindCount; ++model)
         for (const double value : magnitudes)
             for (const double sign : {1.0, -1.0}) {
-                Experiment points = WeightedPoints({0, 10, 30, 60, 120, 240}, {9, value, 4, sign * value, 1, 0.5},
+                Experiment points = PointsAt({0, 10, 30, 60, 120, 240}, {9, value, 4, sign * value, 1, 0.5},
                                                    {1, value, 2, 0, 1, 3});
                 const ParameterSet params{sign * value, value, value, sign * value * 1e-3, value * 1e-2};
                 SCOPED_TRACE(::testing::Message() << model << " " << value << " " << sign);
@@ -221,7 +209,7 @@ TEST(FitStatisticsTest, WithoutAFittedModelThereAreNoFigures)
 {
     const WorkedCase& c = WorkedCases()[0];
     const FitStatistics stats =
-        ComputeFitStatistics(static_cast<ModelKind>(9), WeightedPoints(c.times, c.concs, c.weights), c.params);
+        ComputeFitStatistics(static_cast<ModelKind>(9), PointsAt(c.times, c.concs, c.weights), c.params);
     EXPECT_TRUE(stats.estimates.empty());
     EXPECT_TRUE(stats.residuals.empty());
     EXPECT_FALSE(stats.wrss);
@@ -232,7 +220,7 @@ TEST(FitStatisticsTest, AZeroEstimateHasAStandardErrorButNoCv)
 {
     // α = 0: a flat curve, whose slope in α is still -A t, so JᵀWJ is regular.
     const FitStatistics stats = ComputeFitStatistics(
-        ModelKind::OneCompartment, WeightedPoints({10, 30, 60, 120, 240}, {8.1, 6.2, 4.4, 2.1, 0.52}, {1, 1, 1, 1, 1}),
+        ModelKind::OneCompartment, PointsAt({10, 30, 60, 120, 240}, {8.1, 6.2, 4.4, 2.1, 0.52}, {1, 1, 1, 1, 1}),
         {5, 0, 0, 0, 0});
     ASSERT_EQ(stats.estimates.size(), 2u);
     EXPECT_TRUE(stats.estimates[1].standardError);

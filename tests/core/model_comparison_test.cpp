@@ -12,6 +12,7 @@
 
 #include "core/fit_statistics.h"
 #include "core/model_comparison.h"
+#include "tests/support/sample_experiment.h"
 
 namespace kinora {
 namespace {
@@ -353,15 +354,7 @@ TEST(ModelComparisonTest, NestedPairsAndTheFiguresOfComputedStatistics)
     EXPECT_FALSE(NestedIn(ModelKind::OneCompartmentAbsorption));
 
     // Eight points, one of them of weight 0: N = 7, so the F test has 7 − 4 = 3 degrees of freedom left.
-    Experiment points;
-    const double times[] = {5, 15, 30, 60, 90, 120, 180, 240};
-    const double concs[] = {9.0, 6.5, 4.6, 3.1, 2.4, 2.0, 1.4, 0.95};
-    for (int i = 0; i < 8; ++i) {
-        points.PointTime[i] = times[i];
-        points.PointConc[i] = concs[i];
-        points.PointWeight[i] = i == 4 ? 0 : 1;
-    }
-    points.PointCount = 8;
+    const Experiment points = test::PointsAt(test::TwoVolumeTimes, test::TwoVolumeConcs, {1, 1, 1, 1, 0, 1, 1, 1});
     const FitStatistics oneVolume = ComputeFitStatistics(ModelKind::OneCompartment, points, {6.5, 0.011, 0, 0, 0});
     const FitStatistics twoVolumes =
         ComputeFitStatistics(ModelKind::TwoCompartment, points, {7, 0.06, 3.2, 0.0045, 0});

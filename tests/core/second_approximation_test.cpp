@@ -20,7 +20,6 @@ using test::FaultsWith;
 using test::Points;
 using test::SamplePoints;
 using ::testing::ElementsAre;
-using ::testing::ElementsAreArray;
 
 // Counts the event callbacks; optionally abandons at the given call.
 struct Events {
@@ -44,14 +43,9 @@ SearchInput FlatTarget(double conc, double startA, double startError)
     return in;
 }
 
-TEST(SearchTest, SearchesTheModelsParametersInPanelOrder)
+// Which coefficients each model searches is checked beside those its first approximation estimates.
+TEST(SearchTest, StepsByTheSchedule)
 {
-    EXPECT_THAT(SearchedParameters(ModelKind::OneCompartment), ElementsAre(Parameter::A, Parameter::Alpha));
-    EXPECT_THAT(SearchedParameters(ModelKind::OneCompartmentAbsorption),
-                ElementsAre(Parameter::A, Parameter::Alpha, Parameter::Beta));
-    EXPECT_THAT(SearchedParameters(ModelKind::TwoCompartment),
-                ElementsAre(Parameter::A, Parameter::Alpha, Parameter::B, Parameter::Beta));
-    EXPECT_THAT(SearchedParameters(ModelKind::TwoCompartmentAbsorption), ElementsAreArray(AllParameters));
     EXPECT_THAT(SearchStepFactors, ElementsAre(1.1, 1.01, 1.001, 1.00001));
 }
 

@@ -55,9 +55,7 @@ TEST_F(PanelTest, FirstApproximationAdvisesAbsorptionForTheRisingSample)
 
 TEST_F(PanelTest, FirstApproximationOfModel2OnFallingPoints)
 {
-    const QStringList concs = {"10", "7", "4.5", "3.2", "2.5", "1.6", "1.0"};
-    for (int row = 1; row <= 7; ++row)
-        ConcField(row)->setText(concs[row - 1]);
+    TypeFallingConcs();
     ChooseModel(2);
     Press(Command::FirstApproximation);
     EXPECT_EQ(SpinValues(), (std::vector<int>{16554, 67202, 6554, 7833, 0}));
@@ -364,9 +362,7 @@ class ModelZeroSearchTest : public PanelTest {
 protected:
     void SetUp() override
     {
-        const QStringList concs = {"10", "7", "4.5", "3.2", "2.5", "1.6", "1.0"};
-        for (int row = 1; row <= 7; ++row)
-            ConcField(row)->setText(concs[row - 1]);
+        TypeFallingConcs();
         ChooseModel(0);
         Press(Command::FirstApproximation);
         ASSERT_TRUE(IsEnabled(Command::SecondApproximation));

@@ -20,6 +20,14 @@ namespace kinora::test {
 using Command = MainPanel::Command;
 using Column = MainPanel::Column;
 
+// Types the falling points' concentrations into rows 1..7, beside the sample's times.
+inline void TypeFallingConcs(MainPanel& panel)
+{
+    int row = 1;
+    for (const char* conc : FallingConcTexts)
+        panel.PointField(row++, Column::Conc)->setText(QString::fromUtf8(conc));
+}
+
 class PanelTest : public ::testing::Test {
 protected:
     PanelTest()
@@ -35,11 +43,20 @@ protected:
     void ChooseCriterion(int criterion) { Click(panel.CriterionChoice()->Item(criterion)); }
     void ChooseStep(int item) { Click(panel.ManualStepChoice()->Item(item)); }
     void ToggleManualMode() { Click(panel.ManualModeBox()); }
+    void TypeFallingConcs() { test::TypeFallingConcs(panel); }
 
     QString ErrorText() const { return panel.ErrorField()->text(); }
     QLineEdit* TimeField(int row) const { return panel.PointField(row, Column::Time); }
     QLineEdit* ConcField(int row) const { return panel.PointField(row, Column::Conc); }
     QLineEdit* WeightField(int row) const { return panel.PointField(row, Column::Weight); }
+    // The table's texts, row by row: time, concentration, weight.
+    QStringList TableTexts() const
+    {
+        QStringList texts;
+        for (int row = 1; row <= MaxPoints; ++row)
+            texts << TimeField(row)->text() << ConcField(row)->text() << WeightField(row)->text();
+        return texts;
+    }
     void SetRow(int row, const QString& time, const QString& conc, const QString& weight = QStringLiteral("1"))
     {
         TimeField(row)->setText(time);

@@ -17,14 +17,6 @@ namespace {
 
 class PasteTableTest : public PanelTest {
 protected:
-    // The table's texts, row by row: time, concentration, weight.
-    QStringList TableTexts() const
-    {
-        QStringList texts;
-        for (int row = 1; row <= MaxPoints; ++row)
-            texts << TimeField(row)->text() << ConcField(row)->text() << WeightField(row)->text();
-        return texts;
-    }
     static QStringList Table(const QList<QStringList>& rows)
     {
         QStringList texts;
@@ -182,9 +174,7 @@ TEST_F(PasteTableTest, OnlyACsvFileIsTakenFromADrag)
 
 TEST_F(PasteTableTest, RefusedWhileAModelZeroSearchRunsLikeTyping)
 {
-    const QStringList concs = {"10", "7", "4.5", "3.2", "2.5", "1.6", "1.0"};
-    for (int row = 1; row <= 7; ++row)
-        ConcField(row)->setText(concs[row - 1]);
+    TypeFallingConcs();
     ChooseModel(0);
     Press(Command::FirstApproximation);
     ChooseCriterion(1);

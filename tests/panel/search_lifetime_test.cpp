@@ -89,9 +89,7 @@ struct ModelZeroFit {
     {
         panel.SetDecimalSeparator('.');
         program.Show();
-        const QStringList concs = {"10", "7", "4.5", "3.2", "2.5", "1.6", "1.0"};
-        for (int row = 1; row <= 7; ++row)
-            panel.PointField(row, Column::Conc)->setText(concs[row - 1]);
+        TypeFallingConcs(panel);
         Click(panel.ModelChoice()->Item(0));
         Click(panel.CommandButton(Command::FirstApproximation));
         Click(panel.CriterionChoice()->Item(1));
@@ -186,9 +184,7 @@ TEST_P(FailedSearchTest, LeavesThePanelUsable)
 {
     const int model = GetParam();
     if (model % 2 == 0) {
-        const QStringList falling = {"10", "7", "4.5", "3.2", "2.5", "1.6", "1.0"};
-        for (int row = 1; row <= 7; ++row)
-            ConcField(row)->setText(falling[row - 1]);
+        TypeFallingConcs();
     }
     ChooseModel(model);
     Press(Command::FirstApproximation);

@@ -12,16 +12,7 @@
 namespace kinora::test {
 namespace {
 
-class UnreadableFileTest : public PanelTest {
-protected:
-    QStringList TableTexts() const
-    {
-        QStringList texts;
-        for (int row = 1; row <= MaxPoints; ++row)
-            texts << TimeField(row)->text() << ConcField(row)->text() << WeightField(row)->text();
-        return texts;
-    }
-};
+class UnreadableFileTest : public PanelTest {};
 
 TEST_F(UnreadableFileTest, APipeAFolderOrADeviceNamedAtStartUpIsRefusedAndTheProgramStarts)
 {

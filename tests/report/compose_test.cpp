@@ -12,6 +12,7 @@
 
 #include "core/fault.h"
 #include "report/report.h"
+#include "tests/support/sample_experiment.h"
 
 namespace kinora {
 namespace {
@@ -114,24 +115,16 @@ std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> pa
     return all;
 }
 
-struct Point {
-    double time;
-    double conc;
-};
-
-KinoraState StateWith(const ParameterSet& params, std::initializer_list<Point> points)
+KinoraState StateWith(const ParameterSet& params, std::initializer_list<std::pair<double, double>> points)
 {
     KinoraState state;
     state.params = params;
-    for (const Point& p : points) {
-        state.experiment.PointTime[state.experiment.PointCount] = p.time;
-        state.experiment.PointConc[state.experiment.PointCount] = p.conc;
-        ++state.experiment.PointCount;
-    }
+    state.experiment = test::Points(points);
     return state;
 }
 
-ReportInput InputFor(ModelKind model, std::string dose = "100000", std::string mrt = "480")
+ReportInput InputFor(ModelKind model, std::string dose = StartFieldTexts.dose,
+                     std::string mrt = StartFieldTexts.mrtStart)
 {
     return {model, "01.02.2024 10:20:30", std::move(dose), std::move(mrt)};
 }
@@ -161,8 +154,7 @@ std::vector<std::string> ComposeFailing(const ReportInput& input, const KinoraSt
 // A = 10, alpha = 0.01, dose 100000: half-life 0.693 / 0.01 = 69.3, volume 100000 / 10 = 10000,
 // clearance 10000 * 0.01 = 100, area 10 / 0.01 = 1000; C(t) = 10 e^(-0.01 t): 9.048, 7.408, 5.488,
 // 3.012, 0.907.
-const KinoraState OneCompartmentState =
-    StateWith({.ParamA = 10, .ParamAlpha = 0.01}, {{10, 9.1}, {30, 7.4}, {60, 5.5}, {120, 3.0}, {240, 0.9}});
+const KinoraState OneCompartmentState = {test::OneVolumePoints(), {.ParamA = 10, .ParamAlpha = 0.01}};
 
 TEST(ComposeReportTest, OneCompartment)
 {

@@ -23,6 +23,7 @@
 #include "core/fault.h"
 #include "report/report_window.h"
 #include "tests/report/write_forbidden_folder.h"
+#include "tests/support/sample_experiment.h"
 #include "tests/support/scripted_dialogs.h"
 
 namespace kinora {
@@ -49,12 +50,7 @@ KinoraState FittedState()
     state.params.ParamAlpha = 0.01;
     state.params.ParamB = 4;
     state.params.ParamBeta = 0.005;
-    const double times[] = {10, 30, 60, 120, 240}, concs[] = {9.1, 7.4, 5.5, 3.0, 0.9};
-    for (int i = 0; i < 5; ++i) {
-        state.experiment.PointTime[i] = times[i];
-        state.experiment.PointConc[i] = concs[i];
-    }
-    state.experiment.PointCount = 5;
+    state.experiment = test::OneVolumePoints();
     return state;
 }
 
@@ -67,7 +63,7 @@ protected:
     void ComposeFor(ModelKind model, const std::string& dateLine = "01.02.2024 10:20:30")
     {
         form.Clear();
-        ComposeReport({model, dateLine, "100000", "480"}, FittedState(), form);
+        ComposeReport({model, dateLine, StartFieldTexts.dose, StartFieldTexts.mrtStart}, FittedState(), form);
     }
 
     // Saves the report through "Save As..." under `name` and returns the path.

@@ -54,9 +54,6 @@ inline std::string SpelledNumber(double value)
     return Spelled(std::string_view(text, static_cast<std::size_t>(end - text)));
 }
 
-// A thing and its number: "Model2".
-inline std::string Numbered(std::string_view what, int number) { return std::string(what) + std::to_string(number); }
-
 // A model and a fit criterion by the names of their kinds: "OneCompartmentAbsorption_Chebyshev".
 inline std::string ModelName(int model) { return std::string(Describe(static_cast<ModelKind>(model)).name); }
 inline std::string CriterionName(int criterion) { return std::string(FitCriterionNames[static_cast<std::size_t>(criterion)]); }

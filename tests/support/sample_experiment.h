@@ -1,11 +1,18 @@
 #pragma once
-// The sample experiment the point table holds at start-up, for tests and benchmarks alike: seven
-// (minutes, mkg/ml) points rising to 6 at 60 min and falling to 1 at 240 min, every weight 1.
+// The experiments the tests and benchmarks share: the sample the point table holds at start-up, seven
+// (minutes, mkg/ml) points rising to 6 at 60 min and falling to 1 at 240 min, every weight 1; the same
+// times with falling concentrations; five points of a one-volume and eight of a two-volume fall; and
+// builders for the rest.
 // Header only and free of Qt, so the core tests and every benchmark can take it.
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cstring>
+#include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/experiment.h"
 #include "core/point_table.h"
@@ -26,6 +33,29 @@ inline void AddPoint(Experiment& e, double time, double conc)
     e.PointConc[e.PointCount] = conc;
     e.PointWeight[e.PointCount] = 1;
     ++e.PointCount;
+}
+
+// An experiment of the given (time, concentration) points, every weight 1.
+inline Experiment Points(std::initializer_list<std::pair<double, double>> points)
+{
+    Experiment e;
+    for (const auto& [t, c] : points)
+        AddPoint(e, t, c);
+    return e;
+}
+
+// An experiment of the points (times[i], concs[i]), of weights[i] each, or of weight 1 when no weights
+// are given.
+inline Experiment PointsAt(const std::vector<double>& times, const std::vector<double>& concs,
+                           const std::vector<double>& weights = {})
+{
+    Experiment e;
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        AddPoint(e, times[i], concs[i]);
+        if (!weights.empty())
+            e.PointWeight[i] = weights[i];
+    }
+    return e;
 }
 
 // The point table as typed: rows 1..7 of the sample with weight "1", rows 8..10 empty.
@@ -49,5 +79,30 @@ inline Experiment SamplePoints()
     }
     return e;
 }
+
+// The concentrations of points that fall from the first row on, at the sample's times, as they are
+// typed into the concentration column: a shape for the models without absorption.
+inline constexpr std::array<const char*, SampleRows.size()> FallingConcTexts = {"10",  "7",   "4.5", "3.2",
+                                                                                 "2.5", "1.6", "1.0"};
+
+// The falling points as the first approximation reads them, every weight 1.
+inline Experiment FallingPoints()
+{
+    Experiment e;
+    for (std::size_t i = 0; i < SampleRows.size(); ++i) {
+        double conc = 0;
+        std::from_chars(FallingConcTexts[i], FallingConcTexts[i] + std::strlen(FallingConcTexts[i]), conc);
+        AddPoint(e, SampleRows[i].time, conc);
+    }
+    return e;
+}
+
+// Five points a little off 10 e^(-0.01 t), at 10, 30, 60, 120 and 240 min: a one-volume fall whose
+// report is worked by hand.
+inline Experiment OneVolumePoints() { return PointsAt({10, 30, 60, 120, 240}, {9.1, 7.4, 5.5, 3.0, 0.9}); }
+
+// Eight points of a two-volume fall, from 9 mkg/ml at 5 min to 0.95 at 240 min.
+inline const std::vector<double> TwoVolumeTimes = {5, 15, 30, 60, 90, 120, 180, 240};
+inline const std::vector<double> TwoVolumeConcs = {9.0, 6.5, 4.6, 3.1, 2.4, 2.0, 1.4, 0.95};
 
 }  // namespace kinora::test

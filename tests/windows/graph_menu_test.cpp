@@ -18,6 +18,7 @@
 #include "../report/write_forbidden_folder.h"
 #include "core/fit_statistics.h"
 #include "core/point_table.h"
+#include "tests/support/sample_experiment.h"
 #include "tests/support/scripted_dialogs.h"
 #include "windows/fit_statistics_window.h"
 #include "windows/graph_pictures.h"
@@ -32,14 +33,8 @@ using test::ScriptedDialogs;
 KinoraState TwoVolumeFit()
 {
     KinoraState state = DefaultState();
-    const double times[] = {5, 15, 30, 60, 90, 120, 180, 240};
-    const double concs[] = {9.0, 6.5, 4.6, 3.1, 2.4, 2.0, 1.4, 0.95};
-    for (int i = 0; i < 8; ++i) {
-        state.experiment.PointTime[i] = times[i];
-        state.experiment.PointConc[i] = concs[i];
-        state.experiment.PointWeight[i] = 7;  // left by an earlier search; the statistics read the fields
-    }
-    state.experiment.PointCount = 8;
+    // Weights left by an earlier search; the statistics read the fields.
+    state.experiment = test::PointsAt(test::TwoVolumeTimes, test::TwoVolumeConcs, std::vector<double>(8, 7));
     state.experiment.MaxTime = 240;
     state.experiment.MaxConc = 9;
     state.CurveModel = ModelKind::TwoCompartment;
@@ -245,17 +240,9 @@ TEST_F(GraphMenu, StatisticsWithoutAFittedCurveShowOnlyTheReason)
 
 TEST(FitStatisticsText, FiguresThatCannotBeFormedReadAsADashWithTheReason)
 {
-    Experiment points;
-    const double times[] = {10, 30, 60, 120};
-    const double concs[] = {8.1, 6.2, 4.4, 2.1};
-    for (int i = 0; i < 4; ++i) {
-        points.PointTime[i] = times[i];
-        points.PointConc[i] = concs[i];
-        points.PointWeight[i] = 1;
-    }
-    points.PointCount = 4;
-    const FitStatistics stats =
-        ComputeFitStatistics(ModelKind::TwoCompartmentAbsorption, points, {2, 0.03, 3.5, 0.005, 0.06});
+    const FitStatistics stats = ComputeFitStatistics(ModelKind::TwoCompartmentAbsorption,
+                                                     test::PointsAt({10, 30, 60, 120}, {8.1, 6.2, 4.4, 2.1}),
+                                                     {2, 0.03, 3.5, 0.005, 0.06});
     const QStringList lines = FitStatisticsText(stats).split(QLatin1Char('\n'));
     EXPECT_EQ(lines.front(),
               QStringLiteral("Standard least-squares statistics, whichever criterion produced the coefficients."));
