@@ -36,7 +36,10 @@ void BM_PaintFittedGraph(benchmark::State& bench) { PaintGraph(bench, FittedExpe
 // The same fit on the logarithmic concentration axis: decades, their multiples and the cut curve.
 void BM_PaintFittedGraphLogScale(benchmark::State& bench)
 {
-    PaintGraph(bench, FittedExperiment(), kinora::GraphOptions{true, QLatin1Char(',')});
+    kinora::GraphOptions options;
+    options.logScale = true;
+    options.decimalPoint = QLatin1Char(',');
+    PaintGraph(bench, FittedExperiment(), options);
 }
 
 // Beyond the designed range: scales of 1e9 minutes and mkg/ml.

@@ -34,6 +34,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/model_kind.h"
+
 namespace kinora {
 
 // One row of a profile: a time and a measured concentration, or none for a value below the limit of
@@ -47,6 +49,14 @@ enum class NcaRoute : std::uint8_t { IvBolus, Extravascular };
 inline constexpr int NcaRouteCount = 2;
 // The routes' names on the command line, by route.
 inline constexpr std::array<std::string_view, NcaRouteCount> NcaRouteNames = {"iv", "ev"};
+
+// The route a model stands for: a curve without absorption starts at its peak, as after an IV bolus;
+// one with absorption rises first, as after an extravascular dose.
+constexpr NcaRoute NcaRouteOf(ModelKind model)
+{
+    const bool known = static_cast<int>(model) < ModelKindCount;
+    return known && HasAbsorption(model) ? NcaRoute::Extravascular : NcaRoute::IvBolus;
+}
 
 // Linear trapezoid, or linear where the concentration rises or stays and logarithmic where it falls
 // (both ends positive).

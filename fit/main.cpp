@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -22,6 +24,7 @@
 #include "core/pk_parameters.h"
 #include "files/whole_file.h"
 #include "fit/study.h"
+#include "fit/study_nca.h"
 #include "report/report_file.h"
 
 namespace {
@@ -37,7 +40,8 @@ unsigned AllCores() { return std::max(1u, std::thread::hardware_concurrency()); 
 std::string HelpText()
 {
     return "Usage: kinora-fit --model M --criterion C [--dose D] [--mrt T] [--jobs N]\n"
-           "                  [--report FILE] [--summary FILE.csv] DATA.csv\n"
+           "                  [--report FILE] [--summary FILE.csv] [--nca FILE.csv] DATA.csv\n"
+           "       kinora-fit --nca FILE.csv --route R [--auc-method A] [--dose D] [--jobs N] DATA.csv\n"
            "\n"
            "Fits every subject of a study as Kinora's main panel fits one experiment when it has just\n"
            "been started: the first approximation with its shape advice, then the second approximation\n"
@@ -64,6 +68,19 @@ std::string HelpText()
            "                  x 100, the number of trials, the derived quantities of the report,\n"
            "                  and the least-squares statistics: WRSS, s, R², AIC, SC, and the\n"
            "                  standard error and CV% of each estimated parameter\n"
+           "  --nca FILE      writes the non-compartmental analysis of every subject to FILE: one CSV\n"
+           "                  row per subject with Cmax, Tmax, Tlast, Clast, Lambda_z and its points,\n"
+           "                  Rsq, HL_Lambda_z, the AUCs and AUMCs, MRT, Cl_obs, Vz_obs, Vss_obs, Tlag,\n"
+           "                  C0, Lambda_z_intercept and Span, each column named with its unit, as\n"
+           "                  \"AUClast (mkg*min/ml)\"; an empty cell where a figure has no value, and\n"
+           "                  why in the last column. Lambda_z by the best fit of the last 3 or more\n"
+           "                  positive points; the dose at time 0. Without --model only the analysis\n"
+           "                  is made, and --route is needed\n"
+           "  --route R       the route for --nca: iv (an IV bolus) or ev (extravascular); by default\n"
+           "                  that of the model: iv without absorption, ev with it\n"
+           "  --auc-method A  the areas for --nca: linear (the linear trapezoid, the default) or\n"
+           "                  linear-log (linear where the concentration rises or stays, logarithmic\n"
+           "                  where it falls)\n"
            "  --help          shows this text\n"
            "  --version       shows the version of kinora-fit\n"
            "\n"
@@ -78,7 +95,8 @@ std::string HelpText()
            "2 for bad usage or a file that cannot be read or written.\n"
            "\n"
            "Example:\n"
-           "  kinora-fit --model 3 --criterion 1 --report study.txt --summary summary.csv study.csv\n";
+           "  kinora-fit --model 3 --criterion 1 --report study.txt --summary summary.csv study.csv\n"
+           "  kinora-fit --nca nca.csv --route ev --auc-method linear-log study.csv\n";
 }
 
 struct Arguments {
@@ -89,6 +107,9 @@ struct Arguments {
     unsigned jobs = AllCores();
     std::optional<QString> reportPath;
     std::optional<QString> summaryPath;
+    std::optional<QString> ncaPath;
+    std::optional<NcaRoute> route;
+    AucMethod aucMethod = AucMethod::Linear;
     QString dataPath;  // "-" for standard input
     bool help = false;
     bool version = false;
@@ -108,6 +129,19 @@ long WholeNumber(const std::string& option, const std::string& text, long low, l
     return *value;
 }
 
+// One of the names of a choice, or the usage error naming the option and the names.
+template <std::size_t N>
+std::size_t NamedChoice(const std::string& option, const std::string& text, const std::array<std::string_view, N>& names)
+{
+    const auto at = std::find(names.begin(), names.end(), text);
+    if (at != names.end())
+        return static_cast<std::size_t>(at - names.begin());
+    std::string list;
+    for (std::size_t i = 0; i < N; ++i)
+        list.append(i == 0 ? "" : i + 1 == N ? " or " : ", ").append(names[i]);
+    throw UsageError{option + " wants " + list + ", not '" + text + "'"};
+}
+
 // The toolkit's parser reads the words, so a bad option is told in the same words as by `kinora`; the
 // values are then checked here, since their ranges are the program's.
 Arguments ParseArguments(int argc, char** argv)
@@ -122,9 +156,10 @@ Arguments ParseArguments(int argc, char** argv)
     };
     const QCommandLineOption model = valued("model"), criterion = valued("criterion"), dose = valued("dose"),
                              mrt = valued("mrt"), jobs = valued("jobs"), report = valued("report"),
-                             summary = valued("summary");
+                             summary = valued("summary"), nca = valued("nca"), route = valued("route"),
+                             aucMethod = valued("auc-method");
     QCommandLineParser parser;
-    parser.addOptions({help, version, model, criterion, dose, mrt, jobs, report, summary});
+    parser.addOptions({help, version, model, criterion, dose, mrt, jobs, report, summary, nca, route, aucMethod});
     if (!parser.parse(words))
         throw UsageError{parser.errorText().toStdString()};
 
@@ -154,12 +189,23 @@ Arguments ParseArguments(int argc, char** argv)
         args.reportPath = parser.value(report);
     if (parser.isSet(summary))
         args.summaryPath = parser.value(summary);
+    if (parser.isSet(nca))
+        args.ncaPath = parser.value(nca);
+    if (parser.isSet(route))
+        args.route = static_cast<NcaRoute>(NamedChoice("--route", text(route), NcaRouteNames));
+    if (parser.isSet(aucMethod))
+        args.aucMethod = static_cast<AucMethod>(NamedChoice("--auc-method", text(aucMethod), AucMethodNames));
+    if (!args.ncaPath && (args.route || parser.isSet(aucMethod)))
+        throw UsageError{std::string(args.route ? "--route" : "--auc-method") + " is for --nca"};
     const QStringList data = parser.positionalArguments();
     if (data.size() > 1)
         throw UsageError{"one data file only: " + data[0].toStdString() + " and " + data[1].toStdString()};
-    if (!args.model)
+    // The analysis alone needs no model, but then the route.
+    if (!args.model && args.ncaPath && !args.route)
+        throw UsageError{"--nca without --model needs --route"};
+    if (!args.model && !args.ncaPath)
         throw UsageError{"--model is missing"};
-    if (!args.criterion)
+    if (args.model && !args.criterion)
         throw UsageError{"--criterion is missing"};
     if (data.isEmpty())
         throw UsageError{"the data file is missing"};
@@ -212,6 +258,21 @@ private:
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
+// The analysis of every subject, written whole to the --nca file, which replaces the one before.
+int WriteNca(const Arguments& args, const std::vector<StudySubject>& subjects, NcaRoute route)
+{
+    const std::optional<std::int32_t> dose = TryParseInteger(args.doseText);
+    const std::vector<NcaResult> results =
+        StudyNca(subjects, route, args.aucMethod, dose ? std::optional<double>(*dose) : std::nullopt, args.jobs);
+    try {
+        ReplaceFile(*args.ncaPath, QByteArray::fromStdString(StudyNcaTable(subjects, results)));
+    } catch (const Fault& fault) {
+        std::cerr << "kinora-fit: " << fault.message() << "\n";
+        return ExitBadUsage;
+    }
+    return ExitFitted;
+}
+
 int Run(int argc, char** argv)
 {
     const Arguments args = ParseArguments(argc, argv);
@@ -238,6 +299,8 @@ int Run(int argc, char** argv)
         return ExitBadUsage;
     }
     const auto& subjects = std::get<std::vector<StudySubject>>(reading);
+    if (!args.model)
+        return WriteNca(args, subjects, *args.route);
 
     StudyOptions options;
     options.model = *args.model;
@@ -268,6 +331,11 @@ int Run(int argc, char** argv)
     if (!std::cout) {
         std::cerr << "kinora-fit: cannot write the summary to standard output\n";
         return ExitBadUsage;
+    }
+    if (args.ncaPath) {
+        const int written = WriteNca(args, subjects, args.route.value_or(NcaRouteOf(options.model)));
+        if (written != ExitFitted)
+            return written;
     }
     const bool allFitted = std::all_of(fits.begin(), fits.end(), [](const SubjectFit& s) { return s.Succeeded(); });
     return allFitted ? ExitFitted : ExitNotAllFitted;

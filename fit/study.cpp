@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "core/fault.h"
+#include "fit/csv_text.h"
 #include "report/report.h"
 
 namespace kinora {
@@ -71,31 +72,6 @@ void Report(SubjectFit& result, const StudyOptions& options)
     } catch (const Fault& fault) {
         result.status = fault.message();
     }
-}
-
-// The shortest text that reads back as the same number, with a point: scripts read the summary's cells
-// exactly as computed.
-std::string RoundTripText(double value)
-{
-    std::array<char, 32> text{};
-    const auto [end, ec] = std::to_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc() ? std::string(text.data(), end) : std::string();
-}
-
-// A CSV cell, in quotes when it holds a separator, a quote, a line break or blanks at its ends.
-std::string CsvCell(std::string_view text)
-{
-    const bool quote = text.find_first_of(",\"\r\n") != std::string_view::npos ||
-                       (!text.empty() && (text.front() == ' ' || text.back() == ' '));
-    if (!quote)
-        return std::string(text);
-    std::string cell = "\"";
-    for (char c : text) {
-        if (c == '"')
-            cell.push_back('"');
-        cell.push_back(c);
-    }
-    return cell + "\"";
 }
 
 // The summary's columns: a name and what a subject's row holds there. Empty where the fit did not

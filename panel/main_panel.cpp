@@ -95,6 +95,11 @@ void MainPanel::SetWindows(const SecondaryWindows& windows)
     // The fit statistics read the weights from the weight fields, as the second approximation does.
     if (windows_.graph)
         windows_.graph->SetWeightFields([this] { return WeightFields{TableTexts(), decimalSeparator_}; });
+    // The non-compartmental analysis takes the dose from the dose field and follows it.
+    if (windows_.graph) {
+        windows_.graph->SetDoseField([this] { return doseField_->text(); });
+        connect(doseField_, &QLineEdit::textChanged, windows_.graph, &GraphWindow::DoseChanged);
+    }
 }
 
 void MainPanel::FocusFirstControl() { modelChoice_->EntryItem()->setFocus(Qt::TabFocusReason); }

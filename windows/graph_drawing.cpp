@@ -40,6 +40,7 @@ constexpr double ConcCounterRange = 65535;
 const QColor Black(0, 0, 0);
 const QColor Red(255, 0, 0);
 const QColor White(255, 255, 255);
+const QColor Blue(0, 0, 255);
 
 // A pixel position before it is known to lie near the surface: whole numbers, possibly huge.
 struct Position {
@@ -611,6 +612,58 @@ std::optional<ConcentrationScale> ConcentrationAxis(QSize size, const KinoraStat
     return ConcentrationScale::Linear(pixels, state.experiment.MaxConc);
 }
 
+// The centre of point i's marker on the surface, or nothing when it has no place on the axis.
+std::optional<Position> PointCentre(int height, const Experiment& experiment, int i, double kx,
+                                    const ConcentrationScale& scale)
+{
+    const std::optional<double> py = scale.Offset(experiment.PointConc[static_cast<std::size_t>(i)]);
+    if (!py)
+        return std::nullopt;
+    return Position{AxisX + RoundOffset(experiment.PointTime[static_cast<std::size_t>(i)] * kx),
+                    height - BaselineGap - *py};
+}
+
+// The λz points, each in a blue square around its marker, and the λz line in blue through one sample
+// per pixel column between its ends: straight on the logarithmic axis, the exponential on the linear one.
+void DrawLambdaZMarks(Surface& surface, const Experiment& experiment, const LambdaZMarks& marks, double kx,
+                      const ConcentrationScale& scale)
+{
+    const int count = std::min<int>(experiment.PointCount, MaxPoints);
+    for (const int i : marks.points) {
+        if (i < 0 || i >= count)
+            continue;
+        const std::optional<Position> centre = PointCentre(surface.Height(), experiment, i, kx, scale);
+        if (!centre || std::fabs(centre->x) > 1e6 || std::fabs(centre->y) > 1e6)
+            continue;
+        const int x = static_cast<int>(centre->x) - 2;  // the marker's top-left pixel
+        const int y = static_cast<int>(centre->y) - 2;
+        surface.FrameRect(x - 2, y - 2, x + 6, y + 6, Blue);
+    }
+    if (!marks.line)
+        return;
+    const LambdaZMarks::Line& line = *marks.line;
+    const double first = RoundOffset(line.from * kx);
+    const double last = RoundOffset(line.to * kx);
+    if (!std::isfinite(first) || !std::isfinite(last) || !(last >= first) || last - first > surface.Width())
+        return;
+    const int baseline = surface.Height() - BaselineGap;
+    std::optional<Position> previous;
+    for (double column = first; column <= last; ++column) {
+        const double t = column == first ? line.from : column == last ? line.to : column / kx;
+        const double c = std::exp(line.intercept - line.lambdaZ * t);
+        const std::optional<double> offset = std::isfinite(c) ? scale.Offset(c) : std::nullopt;
+        std::optional<Position> sample;
+        if (offset && std::isfinite(*offset))
+            sample = Position{AxisX + column, baseline - *offset};
+        if (previous && sample)
+            surface.AddLine(*previous, *sample);
+        previous = sample;
+    }
+    if (previous && first == last)
+        surface.AddLine(*previous, {previous->x + 1, previous->y});
+    surface.Flush(Blue);
+}
+
 }  // namespace
 
 QString DecadeLabel(int decade, QChar decimalPoint)
@@ -663,7 +716,36 @@ void DrawGraph(QPainter& painter, QSize size, const KinoraState& state, const Gr
         painter.setClipRect(QRect(0, 0, W, baseline + 1));
     if (kx && scale)
         DrawCurve(surface, state, *kx, *scale);
+    if (kx && scale && options.lambdaZ)
+        DrawLambdaZMarks(surface, experiment, *options.lambdaZ, *kx, *scale);
     painter.restore();
+}
+
+std::optional<int> PointNearPixel(QSize size, const KinoraState& state, const GraphOptions& options, QPoint pixel)
+{
+    constexpr double Reach = 5;  // pixels from the marker's centre, across and along
+    if (size.width() <= 0 || size.height() <= 0)
+        return std::nullopt;
+    const std::optional<double> kx = AxisScale(size.width() - TimeMargins, state.experiment.MaxTime);
+    const std::optional<ConcentrationScale> scale = ConcentrationAxis(size, state, options.logScale);
+    if (!kx || !scale)
+        return std::nullopt;
+    std::optional<int> nearest;
+    double nearestDistance = 0;
+    for (int i = 0; i < std::min<int>(state.experiment.PointCount, MaxPoints); ++i) {
+        const std::optional<Position> centre = PointCentre(size.height(), state.experiment, i, *kx, *scale);
+        if (!centre)
+            continue;
+        // the marker covers 2 pixels on either side of its centre
+        const double dx = centre->x - 0.5 - pixel.x();
+        const double dy = centre->y - 0.5 - pixel.y();
+        const double distance = dx * dx + dy * dy;
+        if (std::fabs(dx) <= Reach && std::fabs(dy) <= Reach && (!nearest || distance < nearestDistance)) {
+            nearest = i;
+            nearestDistance = distance;
+        }
+    }
+    return nearest;
 }
 
 }  // namespace kinora

@@ -6,10 +6,13 @@
 #include <QChar>
 #include <QSize>
 #include <QString>
+#include <optional>
+#include <vector>
 
 #include "core/experiment.h"
 
 class QPainter;
+class QPoint;
 
 namespace kinora {
 
@@ -19,6 +22,22 @@ inline const QString GraphCaption = QStringLiteral("Kinora - график");
 // The graph's text: the designed 8 points at 96 dots per inch.
 inline constexpr int GraphFontPixels = 11;
 
+// The terminal phase a non-compartmental analysis found, drawn over the graph while its window is
+// open: the points of its λz regression, and its line ln C = intercept - λz t (the dose at time 0)
+// from the first of those points to the last.
+struct LambdaZMarks {
+    struct Line {
+        double intercept;
+        double lambdaZ;
+        double from;  // min
+        double to;
+        friend bool operator==(const Line&, const Line&) = default;
+    };
+    std::vector<int> points;  // the experiment's points, from 0
+    std::optional<Line> line;
+    friend bool operator==(const LambdaZMarks&, const LambdaZMarks&) = default;
+};
+
 // The views of the graph beyond the designed one; the defaults draw the designed picture.
 struct GraphOptions {
     // The concentration axis in decades, from the one at or below the smallest positive concentration
@@ -26,6 +45,8 @@ struct GraphOptions {
     bool logScale = false;
     // The decimal separator of the logarithmic axis's labels.
     QChar decimalPoint = QLatin1Char('.');
+    // The λz points and line over the points and the curve; none in the designed picture.
+    std::optional<LambdaZMarks> lambdaZ;
 };
 
 // The label of a power of ten on the logarithmic axis: a plain decimal with the locale's separator
@@ -37,5 +58,9 @@ QString DecadeLabel(int decade, QChar decimalPoint);
 // a surface too small for the plot frame) draws what needs no such scale, and values far beyond the
 // designed range still paint in bounded time.
 void DrawGraph(QPainter& painter, QSize size, const KinoraState& state, const GraphOptions& options = {});
+
+// The experimental point drawn nearest to `pixel` on a surface of `size`, within a few pixels of its
+// marker's centre; none when no point is drawn there.
+std::optional<int> PointNearPixel(QSize size, const KinoraState& state, const GraphOptions& options, QPoint pixel);
 
 }  // namespace kinora

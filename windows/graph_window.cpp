@@ -14,6 +14,7 @@
 #include "core/fit_statistics.h"
 #include "windows/dialogs.h"
 #include "windows/fit_statistics_window.h"
+#include "windows/graph_nca.h"
 #include "windows/graph_pictures.h"
 #include "windows/window_fonts.h"
 
@@ -45,8 +46,14 @@ void PaintBox::paintEvent(QPaintEvent*)
 
 void PaintBox::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        repaint();
+    if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
+        return;
+    if (pointClick_) {
+        const std::optional<int> point = PointNearPixel(size(), state_, options_, event->position().toPoint());
+        if (point && pointClick_(*point))
+            return;
+    }
+    repaint();
 }
 
 GraphWindow::GraphWindow(const KinoraState& state, Dialogs& dialogs, QWidget* parent)
@@ -58,7 +65,9 @@ GraphWindow::GraphWindow(const KinoraState& state, Dialogs& dialogs, QWidget* pa
       logScaleAction_(contextMenu_->addAction(QStringLiteral("Логарифмическая шкала"))),
       savePictureAction_(contextMenu_->addAction(QStringLiteral("Сохранить рисунок..."))),
       copyPictureAction_(contextMenu_->addAction(QStringLiteral("Копировать рисунок"))),
-      statisticsAction_(contextMenu_->addAction(QStringLiteral("Статистика подгонки...")))
+      statisticsAction_(contextMenu_->addAction(QStringLiteral("Статистика подгонки..."))),
+      ncaAction_(contextMenu_->addAction(QStringLiteral("Некомпартментный анализ..."))),
+      nca_(new GraphNca(state, this))
 {
     setWindowTitle(GraphCaption);
     setFont(SansSerifFont(GraphFontPixels));
@@ -78,11 +87,26 @@ GraphWindow::GraphWindow(const KinoraState& state, Dialogs& dialogs, QWidget* pa
     connect(savePictureAction_, &QAction::triggered, this, GuardedSlot(dialogs_, this, &GraphWindow::SavePicture));
     connect(copyPictureAction_, &QAction::triggered, this, GuardedSlot(dialogs_, this, &GraphWindow::CopyPicture));
     connect(statisticsAction_, &QAction::triggered, this, GuardedSlot(dialogs_, this, &GraphWindow::ShowStatistics));
+    connect(ncaAction_, &QAction::triggered, this, GuardedSlot(dialogs_, this, &GraphWindow::ShowNca));
+    connect(nca_, &GraphNca::MarksChanged, this, GuardedSlot(dialogs_, this, &GraphWindow::ShowNcaMarks));
+    // With the analysis open, a click on a point picks it for λz or leaves it out.
+    surface_->SetPointClick([this](int point) {
+        bool taken = false;
+        RunGuarded(dialogs_, this, [&] { taken = nca_->TogglePoint(point); });
+        return taken;
+    });
 }
 
 GraphWindow::~GraphWindow() = default;
 
-void GraphWindow::PaintGraph() { surface_->repaint(); }
+void GraphWindow::PaintGraph()
+{
+    nca_->Follow();
+    GraphOptions options = surface_->Options();
+    options.lambdaZ = nca_->Marks();
+    surface_->SetOptions(options);
+    surface_->repaint();
+}
 
 void GraphWindow::contextMenuEvent(QContextMenuEvent* event) { contextMenu_->popup(event->globalPos()); }
 
@@ -129,6 +153,27 @@ void GraphWindow::ShowStatistics()
     if (!statisticsWindow_)
         statisticsWindow_ = new FitStatisticsWindow(this);
     statisticsWindow_->ShowStatistics(ComputeFitStatistics(state_.CurveModel, points, state_.params));
+}
+
+void GraphWindow::SetDoseField(std::function<QString()> source) { nca_->SetDoseSource(std::move(source)); }
+
+void GraphWindow::DoseChanged()
+{
+    RunGuarded(dialogs_, this, [&] { nca_->Follow(); });
+}
+
+void GraphWindow::ShowNca() { nca_->Open(); }
+
+// The marks of the analysis as it stands, drawn at once when they changed.
+void GraphWindow::ShowNcaMarks()
+{
+    GraphOptions options = surface_->Options();
+    std::optional<LambdaZMarks> marks = nca_->Marks();
+    if (marks == options.lambdaZ)
+        return;
+    options.lambdaZ = std::move(marks);
+    surface_->SetOptions(options);
+    surface_->repaint();
 }
 
 void GraphWindow::closeEvent(QCloseEvent* event)

@@ -15,6 +15,7 @@ namespace kinora {
 
 class Dialogs;
 class FitStatisticsWindow;
+class GraphNca;
 
 // The drawing surface; it paints through DrawGraph and redraws on a click.
 class PaintBox : public QWidget {
@@ -24,6 +25,8 @@ public:
 
     const GraphOptions& Options() const { return options_; }
     void SetOptions(const GraphOptions& options) { options_ = options; }
+    // What a left click on a drawn point does instead of redrawing; true when it took the click.
+    void SetPointClick(std::function<bool(int point)> handler) { pointClick_ = std::move(handler); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -32,6 +35,7 @@ protected:
 private:
     const KinoraState& state_;
     GraphOptions options_;
+    std::function<bool(int point)> pointClick_;
 };
 
 // The point table's texts as the panel holds them, and the decimal separator it reads numbers with:
@@ -53,6 +57,10 @@ public:
 
     // Where the fit statistics take the weight fields from; without it every weight is 1.
     void SetWeightFields(std::function<WeightFields()> source) { weightFields_ = std::move(source); }
+    // Where the non-compartmental analysis takes the dose from: the dose field's text.
+    void SetDoseField(std::function<QString()> source);
+    // The dose field changed: the open analysis follows it.
+    void DoseChanged();
 
     // The right-click menu and its items.
     QMenu* ContextMenu() const { return contextMenu_; }
@@ -61,6 +69,8 @@ public:
     QAction* CopyPictureAction() const { return copyPictureAction_; }
     QAction* StatisticsAction() const { return statisticsAction_; }
     FitStatisticsWindow* StatisticsWindow() const { return statisticsWindow_; }
+    QAction* NcaAction() const { return ncaAction_; }
+    GraphNca* Nca() const { return nca_; }
 
 protected:
     // A close request of the user goes to RefuseClose; the end of the program closes the window.
@@ -73,6 +83,8 @@ private:
     void SavePicture();
     void CopyPicture();
     void ShowStatistics();
+    void ShowNca();
+    void ShowNcaMarks();
 
     const KinoraState& state_;
     Dialogs& dialogs_;
@@ -83,6 +95,8 @@ private:
     QAction* copyPictureAction_;
     QAction* statisticsAction_;
     FitStatisticsWindow* statisticsWindow_ = nullptr;  // made on first use
+    QAction* ncaAction_;
+    GraphNca* nca_;
     std::function<WeightFields()> weightFields_;
     QString picturePath_;  // the last picture saved, where the save dialog starts
 };

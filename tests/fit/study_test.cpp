@@ -23,34 +23,13 @@
 #include "panel/program.h"
 #include "panel/radio_group.h"
 #include "report/report_window.h"
+#include "tests/fit/fit_program.h"
 #include "tests/support/scripted_dialogs.h"
 
 namespace kinora::test {
 namespace {
 
 const QString StudyPath = QStringLiteral(KINORA_TEST_DATA_DIR "/study.csv");
-
-struct FitRun {
-    int exitCode = -1;
-    QByteArray out, err;
-};
-
-FitRun RunFit(const QStringList& arguments, const QByteArray& input = {})
-{
-    QProcess process;
-    process.start(QStringLiteral(KINORA_FIT_PROGRAM), arguments);
-    process.write(input);
-    process.closeWriteChannel();
-    EXPECT_TRUE(process.waitForFinished(120000)) << arguments.join(' ').toStdString();
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
-            process.readAllStandardError()};
-}
-
-QByteArray FileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // The lines of a file's bytes, each with its line break.
 QList<QByteArray> LinesOf(const QByteArray& bytes)
@@ -259,15 +238,6 @@ INSTANTIATE_TEST_SUITE_P(Models, StudyTest,
                              return "Model" + std::to_string(info.param.model) + "Criterion" +
                                     std::to_string(info.param.criterion);
                          });
-
-QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
-{
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    return path;
-}
 
 TEST(KinoraFitTest, AStudyFittedWholeExitsZeroWithTheSummaryOnStandardOutput)
 {

@@ -371,12 +371,20 @@ TEST(GraphDrawing, CurveBreaksWhereItsValueOverflows)
 
 // ---- the logarithmic concentration axis ---------------------------------------------------------
 
+GraphOptions CommaOptions(bool logScale)
+{
+    GraphOptions options;
+    options.logScale = logScale;
+    options.decimalPoint = QLatin1Char(',');
+    return options;
+}
+
 QImage RenderLog(const KinoraState& state, QSize size = Designed)
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Unpainted);
     QPainter painter(&image);
-    DrawGraph(painter, size, state, GraphOptions{true, QLatin1Char(',')});
+    DrawGraph(painter, size, state, CommaOptions(true));
     return image;
 }
 
@@ -538,7 +546,7 @@ TEST(GraphLogScale, TheLinearPictureDoesNotDependOnTheSeparator)
     const KinoraState state = SampleExperiment();
     QImage image(Designed, QImage::Format_RGB32);
     QPainter painter(&image);
-    DrawGraph(painter, Designed, state, GraphOptions{false, QLatin1Char(',')});
+    DrawGraph(painter, Designed, state, CommaOptions(false));
     painter.end();
     EXPECT_EQ(image, Render(state));
 }

@@ -67,7 +67,13 @@ protected:
     }
     void TearDown() override { QSettings(QStringLiteral("Kinora"), QStringLiteral("Kinora")).clear(); }
 
-    GraphOptions LogView() const { return GraphOptions{true, form->Surface()->Options().decimalPoint}; }
+    GraphOptions LogView() const
+    {
+        GraphOptions view;
+        view.logScale = true;
+        view.decimalPoint = form->Surface()->Options().decimalPoint;
+        return view;
+    }
 
     void SaveAs(const QString& path)
     {
@@ -76,13 +82,14 @@ protected:
     }
 };
 
-TEST_F(GraphMenu, ARightClickOpensTheFourItems)
+TEST_F(GraphMenu, ARightClickOpensTheFiveItems)
 {
     QStringList captions;
     for (const QAction* action : form->ContextMenu()->actions())
         captions << action->text();
     EXPECT_EQ(captions, (QStringList{QStringLiteral("Логарифмическая шкала"), QStringLiteral("Сохранить рисунок..."),
-                                     QStringLiteral("Копировать рисунок"), QStringLiteral("Статистика подгонки...")}));
+                                     QStringLiteral("Копировать рисунок"), QStringLiteral("Статистика подгонки..."),
+                                     QStringLiteral("Некомпартментный анализ...")}));
     EXPECT_TRUE(form->LogScaleAction()->isCheckable());
     EXPECT_FALSE(form->LogScaleAction()->isChecked());
 

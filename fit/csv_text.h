@@ -1,0 +1,16 @@
+#pragma once
+// The cells of kinora-fit's tables: numbers as scripts read them back, texts quoted as CSV wants.
+
+#include <string>
+#include <string_view>
+
+namespace kinora {
+
+// The shortest text that reads back as the same number, with a point: scripts read the tables' cells
+// exactly as computed.
+std::string RoundTripText(double value);
+
+// A CSV cell, in quotes when it holds a separator, a quote, a line break or blanks at its ends.
+std::string CsvCell(std::string_view text);
+
+}  // namespace kinora
