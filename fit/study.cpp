@@ -53,6 +53,7 @@ std::string StatusOf(const ExperimentFit& fit)
     switch (fit.status) {
     case FitStatus::Fitted: return "ok";
     case FitStatus::Advice: return "advice";
+    case FitStatus::Abandoned: return "abandoned";
     case FitStatus::RowsIncomplete:
     case FitStatus::Fault: break;
     }
@@ -123,16 +124,6 @@ std::function<std::string(const SubjectFit&)> EstimateCell(Parameter p, std::opt
     };
 }
 
-// The column names of the derived quantities, by PkQuantity.
-constexpr std::array<const char*, 18> QuantityNames = {
-    "half_life_absorption", "half_life_distribution", "half_life_elimination", "absorption_rate",
-    "elimination_rate",     "k21",                    "k12",                   "time_of_maximum",
-    "maximum_concentration", "distribution_volume",   "central_volume",        "kinetic_volume",
-    "stationary_volume",    "clearance",              "clearance2",            "auc",
-    "mrt",                  "mrt_from",
-};
-static_assert(QuantityNames.size() == static_cast<std::size_t>(PkQuantity::MeanResidenceTimeFrom) + 1);
-
 }  // namespace
 
 std::vector<SummaryColumn> SummaryColumns(ModelKind model)
@@ -149,7 +140,7 @@ std::vector<SummaryColumn> SummaryColumns(ModelKind model)
     });
     const std::span<const PkQuantity> quantities = PkQuantities(model);
     for (std::size_t q = 0; q < quantities.size(); ++q)
-        columns.push_back({QuantityNames[static_cast<std::size_t>(quantities[q])], [q](const SubjectFit& s) {
+        columns.push_back({std::string(QuantityName(quantities[q])), [q](const SubjectFit& s) {
                                return q < s.quantities.size() && s.quantities[q] ? RoundTripText(*s.quantities[q])
                                                                                  : std::string();
                            }});
@@ -167,8 +158,6 @@ std::vector<SummaryColumn> SummaryColumns(ModelKind model)
     }
     return columns;
 }
-
-std::string_view QuantityColumnName(PkQuantity quantity) { return QuantityNames[static_cast<std::size_t>(quantity)]; }
 
 // Scripts read the summary's cells exactly as computed.
 std::string RoundTripText(double value)

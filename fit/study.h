@@ -55,8 +55,6 @@ struct SummaryColumn {
     std::string name;
     std::function<std::string(const SubjectFit&)> cell;
 };
-// The name of a derived quantity's column.
-std::string_view QuantityColumnName(PkQuantity quantity);
 // The columns of the summary of a study fitted under `model`, in their order.
 std::vector<SummaryColumn> SummaryColumns(ModelKind model);
 // One line of the summary: the cells as CSV, ended with "\n".

@@ -12,7 +12,7 @@ namespace {
 std::optional<PkQuantity> QuantityOfColumn(const std::string& name)
 {
     for (int q = 0; q <= static_cast<int>(PkQuantity::MeanResidenceTimeFrom); ++q)
-        if (QuantityColumnName(static_cast<PkQuantity>(q)) == name)
+        if (QuantityName(static_cast<PkQuantity>(q)) == name)
             return static_cast<PkQuantity>(q);
     return std::nullopt;
 }
@@ -39,7 +39,7 @@ std::vector<std::string> MergedColumnNames(const std::vector<ModelKind>& models)
         }
     std::sort(quantities.begin(), quantities.end());
     for (std::size_t i = 0; i < places.size(); ++i)
-        names[places[i]] = QuantityColumnName(quantities[i]);
+        names[places[i]] = QuantityName(quantities[i]);
     return names;
 }
 

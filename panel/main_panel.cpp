@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <algorithm>
 
+#include "core/comparison_fits.h"
 #include "core/model.h"
 #include "panel/panel_fitting_view.h"
 #include "panel/radio_group.h"
@@ -101,8 +102,13 @@ void MainPanel::SetWindows(const SecondaryWindows& windows)
 {
     windows_ = windows;
     // The fit statistics read the weights from the weight fields, as the second approximation does.
-    if (windows_.graph)
+    if (windows_.graph) {
         windows_.graph->SetWeightFields([this] { return WeightFields{TableTexts(), decimalSeparator_}; });
+        windows_.graph->SetComparison([this] { return Comparison(); },
+                                      [this](ModelKind model, const KnownSearch* search) {
+                                          ApplyComparedModel(model, search);
+                                      });
+    }
 }
 
 void MainPanel::FocusFirstControl() { modelChoice_->EntryItem()->setFocus(Qt::TabFocusReason); }
@@ -340,7 +346,9 @@ void MainPanel::ChooseCriterion(int previous)
 
 FittingSteps MainPanel::Steps()
 {
-    return FittingSteps(*fittingView_, state_, SelectedModel(), SelectedCriterion(), decimalSeparator_);
+    FittingSteps steps(*fittingView_, state_, SelectedModel(), SelectedCriterion(), decimalSeparator_);
+    steps.UseKnownSearch(knownSearch_);
+    return steps;
 }
 
 void MainPanel::RedrawGraph()

@@ -4,8 +4,10 @@
 // files and the clipboard all show the same drawing.
 
 #include <QChar>
+#include <QColor>
 #include <QSize>
 #include <QString>
+#include <span>
 
 #include "core/experiment.h"
 
@@ -37,5 +39,17 @@ QString DecadeLabel(int decade, QChar decimalPoint);
 // a surface too small for the plot frame) draws what needs no such scale, and values far beyond the
 // designed range still paint in bounded time.
 void DrawGraph(QPainter& painter, QSize size, const KinoraState& state, const GraphOptions& options = {});
+
+// A curve of its own colour over the points.
+struct GraphCurve {
+    ModelKind model = ModelKind::OneCompartment;
+    ParameterSet params;
+    QColor colour;
+};
+
+// The graph of the points of `experiment` with the given curves instead of the state's one, each in its
+// colour; the axes and the points as DrawGraph draws them.
+void DrawGraphCurves(QPainter& painter, QSize size, const Experiment& experiment, std::span<const GraphCurve> curves,
+                     const GraphOptions& options = {});
 
 }  // namespace kinora

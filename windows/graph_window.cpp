@@ -16,6 +16,7 @@
 #include "windows/dialogs.h"
 #include "windows/fit_statistics_window.h"
 #include "windows/graph_pictures.h"
+#include "windows/model_comparison_window.h"
 #include "windows/window_fonts.h"
 
 namespace kinora {
@@ -80,6 +81,8 @@ GraphWindow::GraphWindow(const KinoraState& state, Dialogs& dialogs, QWidget* pa
     connect(savePictureAction_, &QAction::triggered, this, GuardedSlot(dialogs_, this, &GraphWindow::SavePicture));
     connect(copyPictureAction_, &QAction::triggered, this, GuardedSlot(dialogs_, this, &GraphWindow::CopyPicture));
     connect(statisticsAction_, &QAction::triggered, this, GuardedSlot(dialogs_, this, &GraphWindow::ShowStatistics));
+    compareModelsAction_ = contextMenu_->addAction(QStringLiteral("Сравнить модели..."));
+    connect(compareModelsAction_, &QAction::triggered, this, GuardedSlot(dialogs_, this, &GraphWindow::CompareModels));
 }
 
 GraphWindow::~GraphWindow() = default;
@@ -131,6 +134,29 @@ void GraphWindow::ShowStatistics()
     if (!statisticsWindow_)
         statisticsWindow_ = new FitStatisticsWindow(this);
     statisticsWindow_->ShowStatistics(ComputeFitStatistics(state_.CurveModel, points, state_.params));
+}
+
+void GraphWindow::SetComparison(std::function<ComparisonRequest()> source,
+                                std::function<void(ModelKind, const KnownSearch*)> apply)
+{
+    comparisonSource_ = std::move(source);
+    applyModel_ = std::move(apply);
+}
+
+// Every model fitted to the panel's experiment, off the user-interface thread, in a window of its own.
+void GraphWindow::CompareModels()
+{
+    if (!comparisonSource_)
+        return;
+    const ComparisonRequest request = comparisonSource_();
+    if (!comparisonWindow_)
+        comparisonWindow_ = new ModelComparisonWindow(
+            dialogs_, [this](ModelKind model, const KnownSearch* search) {
+                if (applyModel_)
+                    applyModel_(model, search);
+            },
+            this);
+    comparisonWindow_->Compare(request, surface_->Options());
 }
 
 void GraphWindow::closeEvent(QCloseEvent* event)

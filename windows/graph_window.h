@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "core/comparison_fits.h"
 #include "core/experiment.h"
 #include "core/point_table.h"
 #include "windows/graph_drawing.h"
@@ -15,6 +16,7 @@ namespace kinora {
 
 class Dialogs;
 class FitStatisticsWindow;
+class ModelComparisonWindow;
 
 // The drawing surface; it paints through DrawGraph and redraws on a click.
 class PaintBox : public QWidget {
@@ -54,6 +56,13 @@ public:
     // Where the fit statistics take the weight fields from; without it every weight is 1.
     void SetWeightFields(std::function<WeightFields()> source) { weightFields_ = std::move(source); }
 
+    // Where "Сравнить модели..." takes the panel's experiment from, and how it puts a model into the
+    // panel; without them the item does nothing.
+    void SetComparison(std::function<ComparisonRequest()> source,
+                       std::function<void(ModelKind, const KnownSearch*)> apply);
+    QAction* CompareModelsAction() const { return compareModelsAction_; }
+    ModelComparisonWindow* ComparisonWindow() const { return comparisonWindow_; }
+
     // The right-click menu and its items.
     QMenu* ContextMenu() const { return contextMenu_; }
     QAction* LogScaleAction() const { return logScaleAction_; }
@@ -73,6 +82,7 @@ private:
     void SavePicture();
     void CopyPicture();
     void ShowStatistics();
+    void CompareModels();
 
     const KinoraState& state_;
     Dialogs& dialogs_;
@@ -83,6 +93,10 @@ private:
     QAction* copyPictureAction_;
     QAction* statisticsAction_;
     FitStatisticsWindow* statisticsWindow_ = nullptr;  // made on first use
+    QAction* compareModelsAction_ = nullptr;
+    ModelComparisonWindow* comparisonWindow_ = nullptr;  // made on first use
+    std::function<ComparisonRequest()> comparisonSource_;
+    std::function<void(ModelKind, const KnownSearch*)> applyModel_;
     std::function<WeightFields()> weightFields_;
     QString picturePath_;  // the last picture saved, where the save dialog starts
 };

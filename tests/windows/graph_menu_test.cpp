@@ -81,13 +81,14 @@ protected:
     }
 };
 
-TEST_F(GraphMenu, ARightClickOpensTheFourItems)
+TEST_F(GraphMenu, ARightClickOpensItsItems)
 {
     QStringList captions;
     for (const QAction* action : form->ContextMenu()->actions())
         captions << action->text();
     EXPECT_EQ(captions, (QStringList{QStringLiteral("Логарифмическая шкала"), QStringLiteral("Сохранить рисунок..."),
-                                     QStringLiteral("Копировать рисунок"), QStringLiteral("Статистика подгонки...")}));
+                                     QStringLiteral("Копировать рисунок"), QStringLiteral("Статистика подгонки..."),
+                                     QStringLiteral("Сравнить модели...")}));
     EXPECT_TRUE(form->LogScaleAction()->isCheckable());
     EXPECT_FALSE(form->LogScaleAction()->isChecked());
 
