@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
+#include <QScreen>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -171,7 +172,9 @@ ModelComparisonWindow::ModelComparisonWindow(Dialogs& dialogs, Apply apply, QWid
     progressRow->addWidget(progress_);
     progressRow->addWidget(cancelButton_);
     layout->addLayout(progressRow);
-    resize(760, 820);
+    // Wide enough for the four models' columns and tall enough for every row, within the screen.
+    const QSize wanted(960, 940);
+    resize(screen() ? wanted.boundedTo(screen()->availableSize() * 9 / 10) : wanted);
 
     connect(cancelButton_, &QPushButton::clicked, this, [this] { RunGuarded(dialogs_, this, [this] { Cancel(); }); });
     connect(applyButton_, &QPushButton::clicked, this,
@@ -346,7 +349,7 @@ void ModelComparisonWindow::ShowModels()
     }
     modelTable_->resizeColumnsToContents();
     for (int m = 0; m < ModelKindCount; ++m)
-        modelTable_->setColumnWidth(m, std::min(modelTable_->columnWidth(m), 200));
+        modelTable_->setColumnWidth(m, std::min(modelTable_->columnWidth(m), 190));
     if (const std::optional<ModelKind> selected = SelectedModel())
         modelTable_->selectColumn(static_cast<int>(*selected));
 
