@@ -20,6 +20,7 @@ struct Experiment {
     std::uint8_t PointCount = 0;
     double MaxTime = 0;
     double MaxConc = 0;
+    friend bool operator==(const Experiment&, const Experiment&) = default;
 };
 
 struct ParameterSet {

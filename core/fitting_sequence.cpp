@@ -69,12 +69,14 @@ SecondApproximationResult FittingSteps::SecondApproximation()
     input.model = *model_;
     input.criterion = criterion_;
     input.points = experiment;
+    for (Parameter p : SearchedParameters(*model_))
+        input.start[p] = TakenValue(view_.SpinText(p), p);
+    input.startError = (Real(ParseReal(view_.ErrorText(), decimalSeparator_)) / 100.0).value();
     SearchResult found;
-    {
+    if (known_ && input == known_->input) {
+        found = known_->result;
+    } else {
         const SearchSurroundings surroundings(view_, *model_);
-        for (Parameter p : SearchedParameters(*model_))
-            input.start[p] = TakenValue(view_.SpinText(p), p);
-        input.startError = (Real(ParseReal(view_.ErrorText(), decimalSeparator_)) / 100.0).value();
         found = RunSearch(input, [this] { return view_.SearchEvents(); });
     }
     result.trials = found.trials;
@@ -82,6 +84,7 @@ SecondApproximationResult FittingSteps::SecondApproximation()
         result.outcome = SecondApproximationOutcome::Abandoned;  // the program is ending
         return result;
     }
+    result.search = KnownSearch{input, found};
     OrderPhases(*model_, found.values);
 
     state_.params = found.values;  // the model's parameters; every other one is 0
@@ -165,9 +168,9 @@ SearchInput SearchAsThePanelStarts(ModelKind model, FitCriterion criterion, cons
 }
 
 ExperimentFit FitOnFreshPanel(const PointTableText& table, char decimalSeparator, ModelKind model,
-                              FitCriterion criterion)
+                              FitCriterion criterion, const std::function<SearchControl()>& events)
 {
-    FreshPanel panel(table);
+    FreshPanel panel(table, events);
     ExperimentFit fit;
     fit.state = DefaultState();
     const auto finish = [&](FitStatus status, std::string message) {
@@ -191,8 +194,11 @@ ExperimentFit FitOnFreshPanel(const PointTableText& table, char decimalSeparator
             steps.CriterionChosen();
         const SecondApproximationResult second = steps.SecondApproximation();
         fit.trials = second.trials;
+        fit.search = second.search;
         if (second.outcome == SecondApproximationOutcome::RowsIncomplete)
             return finish(FitStatus::RowsIncomplete, panel.LastMessage());
+        if (second.outcome == SecondApproximationOutcome::Abandoned)
+            return finish(FitStatus::Abandoned, {});
     } catch (const Fault& fault) {
         return finish(FitStatus::Fault, fault.message());
     }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,6 +61,7 @@ enum class SecondApproximationOutcome { RowsIncomplete, NoModel, Abandoned, Sear
 struct SecondApproximationResult {
     SecondApproximationOutcome outcome = SecondApproximationOutcome::NoModel;
     std::uint64_t trials = 0;
+    std::optional<KnownSearch> search;  // the search that ran to its end
 };
 
 // The steps over one panel, for the model and criterion selected on it when a command starts. Each
@@ -81,6 +83,9 @@ public:
     void CriterionChosen();
     // A spin editor's change handler.
     void ParameterChanged(Parameter parameter);
+    // A search already run elsewhere: "2-е приближение" takes its result instead of searching again
+    // when it would start the search from exactly the same input. `known` outlives the steps.
+    void UseKnownSearch(const KnownSearch* known) { known_ = known; }
 
     void TakeParameter(Parameter parameter);
     // The editor shows the parameter, rounded; when its text changes, its change handler runs at once.
@@ -95,13 +100,18 @@ private:
     std::optional<ModelKind> model_;
     FitCriterion criterion_;
     char decimalSeparator_;
+    const KnownSearch* known_ = nullptr;
 };
 
 // A panel without windows, as a freshly started one holds it: the table given, every spin editor at
-// 0 and the error field at "0". Its messages are kept.
+// 0 and the error field at "0". Its messages are kept. A search on it asks `events`, when given,
+// whether to go on.
 class FreshPanel final : public FittingView {
 public:
-    explicit FreshPanel(const PointTableText& table) : table_(table) {}
+    explicit FreshPanel(const PointTableText& table, std::function<SearchControl()> events = {})
+        : table_(table), events_(std::move(events))
+    {
+    }
 
     PointTableText TableTexts() const override { return table_; }
     void ShowEmptyWeightsAsOne() override;
@@ -110,11 +120,13 @@ public:
     std::string ErrorText() const override { return errorText_; }
     void ShowError(std::int64_t shown) override { errorText_ = std::to_string(shown); }
     void Inform(std::string_view message) override { lastMessage_ = message; }
+    SearchControl SearchEvents() override { return events_ ? events_() : SearchControl::Continue; }
 
     const std::string& LastMessage() const { return lastMessage_; }
 
 private:
     PointTableText table_;
+    std::function<SearchControl()> events_;
     std::array<std::int32_t, ParameterCount> spinValues_{};
     std::string errorText_ = "0";
     std::string lastMessage_;
@@ -126,6 +138,7 @@ enum class FitStatus {
     RowsIncomplete,  // fewer than four points
     Advice,          // the first two points call for the other kind of model
     Fault,           // a step stopped with the error box
+    Abandoned,       // the search was told to stop
 };
 
 struct ExperimentFit {
@@ -134,6 +147,7 @@ struct ExperimentFit {
     KinoraState state;    // as the panel holds it at the end
     std::string errorText;  // the error field
     std::uint64_t trials = 0;
+    std::optional<KnownSearch> search;  // the second approximation's search, when it ran to its end
 };
 
 // The search "2-е приближение" starts on a freshly started panel after "1-е приближение" on `points`,
@@ -145,7 +159,8 @@ SearchInput SearchAsThePanelStarts(ModelKind model, FitCriterion criterion, cons
 // What a user gets on a freshly started panel holding `table`: the model chosen, "1-е приближение",
 // then the criterion chosen (which runs its handler only when it is not the one selected at start-up)
 // and "2-е приближение". The decimal separator is the one `table`'s numbers are written with.
+// A search told by `events` to stop ends the fit as Abandoned.
 ExperimentFit FitOnFreshPanel(const PointTableText& table, char decimalSeparator, ModelKind model,
-                              FitCriterion criterion);
+                              FitCriterion criterion, const std::function<SearchControl()>& events = {});
 
 }  // namespace kinora

@@ -12,6 +12,22 @@ namespace kinora {
 
 namespace {
 
+// The names of the derived quantities, by PkQuantity.
+constexpr std::array<const char*, 18> QuantityNames = {
+    "half_life_absorption", "half_life_distribution", "half_life_elimination", "absorption_rate",
+    "elimination_rate",     "k21",                    "k12",                   "time_of_maximum",
+    "maximum_concentration", "distribution_volume",   "central_volume",        "kinetic_volume",
+    "stationary_volume",    "clearance",              "clearance2",            "auc",
+    "mrt",                  "mrt_from",
+};
+static_assert(QuantityNames.size() == static_cast<std::size_t>(PkQuantity::MeanResidenceTimeFrom) + 1);
+
+}  // namespace
+
+std::string_view QuantityName(PkQuantity quantity) { return QuantityNames[static_cast<std::size_t>(quantity)]; }
+
+namespace {
+
 using Q = PkQuantity;
 
 // Every half-life is 0.693 over its rate: the decimal 0.693, not ln 2.

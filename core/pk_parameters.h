@@ -13,6 +13,9 @@ namespace kinora {
 // The quantities of a model, in the order they are computed and reported: its description's.
 inline std::span<const PkQuantity> PkQuantities(ModelKind model) { return Describe(model).quantities; }
 
+// A quantity's name in files and tables, ASCII ("half_life_elimination").
+std::string_view QuantityName(PkQuantity quantity);
+
 class PkParameterSink {
 public:
     virtual ~PkParameterSink() = default;

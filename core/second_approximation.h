@@ -23,6 +23,7 @@ struct SearchInput {
     Experiment points;    // times, concentrations and weights of points 1..PointCount
     ParameterSet start;   // only the model's searched parameters are read
     double startError = 0;  // E0: the shown unweighted error / 100
+    friend bool operator==(const SearchInput&, const SearchInput&) = default;
 };
 
 enum class SearchControl { Continue, Abandon };
@@ -31,6 +32,13 @@ struct SearchResult {
     ParameterSet values;  // the searched parameters at the end; every other one is 0
     std::uint64_t trials = 0;
     bool abandoned = false;  // the event callback asked to stop; `values` then mean nothing
+};
+
+// A search that has run to its end, and what it started from. The search is deterministic, so the
+// same input gives the same result.
+struct KnownSearch {
+    SearchInput input;
+    SearchResult result;
 };
 
 // Runs the search to its end. `onEvents` is called before every trial step of the first parameter, so

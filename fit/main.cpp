@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -24,6 +26,7 @@
 #include "core/pk_parameters.h"
 #include "files/whole_file.h"
 #include "fit/study.h"
+#include "fit/study_comparison.h"
 #include "fit/study_nca.h"
 #include "report/report_file.h"
 
@@ -40,6 +43,7 @@ unsigned AllCores() { return std::max(1u, std::thread::hardware_concurrency()); 
 std::string HelpText()
 {
     return "Usage: kinora-fit --model M --criterion C [--dose D] [--mrt T] [--jobs N]\n"
+           "                  [--max-cv P] [--choose-by aic|aicc|sc]\n"
            "                  [--report FILE] [--summary FILE.csv] [--nca FILE.csv] DATA.csv\n"
            "       kinora-fit --nca FILE.csv --route R [--auc-method A] [--dose D] [--jobs N] DATA.csv\n"
            "\n"
@@ -51,6 +55,9 @@ std::string HelpText()
            "                  2 two volumes without absorption, 3 two volumes with absorption\n"
            "  --criterion C   the fit criterion: 0 least relative error, 1 least squares,\n"
            "                  2 least largest deviation (Chebyshev)\n"
+           "                  Either takes a list (1,3) or all: every subject is then fitted under\n"
+           "                  every model and criterion given, each fit as a run of that model\n"
+           "                  and criterion alone fits it (see Comparing models below)\n"
            "  --dose D        the dose in mkg, a whole number (default " +
            std::string(StartFieldTexts.dose) +
            ")\n"
@@ -81,6 +88,9 @@ std::string HelpText()
            "  --auc-method A  the areas for --nca: linear (the linear trapezoid, the default) or\n"
            "                  linear-log (linear where the concentration rises or stays, logarithmic\n"
            "                  where it falls)\n"
+           "  --max-cv P      when comparing: an estimate is identifiable when its |CV%| is below P\n"
+           "                  (default 100)\n"
+           "  --choose-by F   when comparing: the figure a model is chosen by, aic (default), aicc or sc\n"
            "  --help          shows this text\n"
            "  --version       shows the version of kinora-fit\n"
            "\n"
@@ -94,14 +104,28 @@ std::string HelpText()
            "Exit status: 0 when every subject was fitted, 1 when any ended in an advice or a fault,\n"
            "2 for bad usage or a file that cannot be read or written.\n"
            "\n"
-           "Example:\n"
+           "Comparing models: with several models or criteria the summary has one row per subject,\n"
+           "model and criterion, in that order, with the columns model and criterion after subject and\n"
+           "every column any of the models has (empty where a model has no such quantity); aicc (AIC\n"
+           "corrected for few points) after aic; then largest_cv_percent; for the larger model of a\n"
+           "nested pair (0 in 2, 1 in 3) the extra-sum-of-squares F test against the smaller one:\n"
+           "f_against_model, f, f_df1, f_df2 and its p value f_p, meaningful only for least-squares\n"
+           "fits (criterion 1); and chosen: yes for the model of lowest AIC (or --choose-by) among\n"
+           "the subject's fits under that criterion whose status is ok and whose estimates are all\n"
+           "identifiable, choice_note saying why a fit was not a candidate. The report names the\n"
+           "subject, model and criterion above each fit's report, and a subject counts as fitted for\n"
+           "the exit status when at least one of its fits is ok.\n"
+           "\n"
+           "Examples:\n"
            "  kinora-fit --model 3 --criterion 1 --report study.txt --summary summary.csv study.csv\n"
+           "  kinora-fit --model all --criterion 1 --summary models.csv study.csv\n"
            "  kinora-fit --nca nca.csv --route ev --auc-method linear-log study.csv\n";
 }
 
 struct Arguments {
-    std::optional<ModelKind> model;
-    std::optional<FitCriterion> criterion;
+    std::vector<ModelKind> models;        // in model order, each once
+    std::vector<FitCriterion> criteria;   // in criterion order, each once
+    ChoiceRule rule;
     std::string doseText = StudyOptions{}.doseText;
     std::string mrtText = StudyOptions{}.mrtStartText;
     unsigned jobs = AllCores();
@@ -142,6 +166,29 @@ std::size_t NamedChoice(const std::string& option, const std::string& text, cons
     throw UsageError{option + " wants " + list + ", not '" + text + "'"};
 }
 
+// "all", or whole numbers from 0 to count − 1 separated by commas; in their order, each once.
+template <typename Kind>
+std::vector<Kind> Choices(const std::string& option, const std::string& text, int count)
+{
+    std::vector<bool> given(static_cast<std::size_t>(count));
+    if (text == "all")
+        given.assign(given.size(), true);
+    else
+        for (std::size_t from = 0;;) {
+            const std::size_t comma = text.find(',', from);
+            const std::string item = text.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+            given[static_cast<std::size_t>(WholeNumber(option, item, 0, count - 1))] = true;
+            if (comma == std::string::npos)
+                break;
+            from = comma + 1;
+        }
+    std::vector<Kind> kinds;
+    for (int k = 0; k < count; ++k)
+        if (given[static_cast<std::size_t>(k)])
+            kinds.push_back(static_cast<Kind>(k));
+    return kinds;
+}
+
 // The toolkit's parser reads the words, so a bad option is told in the same words as by `kinora`; the
 // values are then checked here, since their ranges are the program's.
 Arguments ParseArguments(int argc, char** argv)
@@ -156,10 +203,11 @@ Arguments ParseArguments(int argc, char** argv)
     };
     const QCommandLineOption model = valued("model"), criterion = valued("criterion"), dose = valued("dose"),
                              mrt = valued("mrt"), jobs = valued("jobs"), report = valued("report"),
-                             summary = valued("summary"), nca = valued("nca"), route = valued("route"),
-                             aucMethod = valued("auc-method");
+                             summary = valued("summary"), maxCv = valued("max-cv"), chooseBy = valued("choose-by"),
+                             nca = valued("nca"), route = valued("route"), aucMethod = valued("auc-method");
     QCommandLineParser parser;
-    parser.addOptions({help, version, model, criterion, dose, mrt, jobs, report, summary, nca, route, aucMethod});
+    parser.addOptions(
+        {help, version, model, criterion, dose, mrt, jobs, report, summary, maxCv, chooseBy, nca, route, aucMethod});
     if (!parser.parse(words))
         throw UsageError{parser.errorText().toStdString()};
 
@@ -170,10 +218,25 @@ Arguments ParseArguments(int argc, char** argv)
         return args;
     const auto text = [&parser](const QCommandLineOption& option) { return parser.value(option).toStdString(); };
     if (parser.isSet(model))
-        args.model = static_cast<ModelKind>(WholeNumber("--model", text(model), 0, ModelKindCount - 1));
+        args.models = Choices<ModelKind>("--model", text(model), ModelKindCount);
     if (parser.isSet(criterion))
-        args.criterion =
-            static_cast<FitCriterion>(WholeNumber("--criterion", text(criterion), 0, FitCriterionCount - 1));
+        args.criteria = Choices<FitCriterion>("--criterion", text(criterion), FitCriterionCount);
+    if (parser.isSet(maxCv)) {
+        const std::string cv = text(maxCv);
+        double value = 0;
+        const auto [end, ec] = std::from_chars(cv.data(), cv.data() + cv.size(), value);
+        if (ec != std::errc() || end != cv.data() + cv.size() || !(value > 0) || !std::isfinite(value))
+            throw UsageError{"--max-cv wants a percentage above 0, not '" + cv + "'"};
+        args.rule.maxCvPercent = value;
+    }
+    if (parser.isSet(chooseBy)) {
+        static constexpr std::array<std::string_view, ChoiceFigureCount> Words = {"aic", "aicc", "sc"};
+        const std::string word = text(chooseBy);
+        const auto named = std::find(Words.begin(), Words.end(), word);
+        if (named == Words.end())
+            throw UsageError{"--choose-by wants aic, aicc or sc, not '" + word + "'"};
+        args.rule.figure = static_cast<ChoiceFigure>(named - Words.begin());
+    }
     if (parser.isSet(dose)) {
         args.doseText = text(dose);
         if (!TryParseInteger(args.doseText))
@@ -200,12 +263,16 @@ Arguments ParseArguments(int argc, char** argv)
     const QStringList data = parser.positionalArguments();
     if (data.size() > 1)
         throw UsageError{"one data file only: " + data[0].toStdString() + " and " + data[1].toStdString()};
-    // The analysis alone needs no model, but then the route.
-    if (!args.model && args.ncaPath && !args.route)
+    // The analysis alone needs no model, but then the route; with models of both routes, the route too.
+    if (args.models.empty() && args.ncaPath && !args.route)
         throw UsageError{"--nca without --model needs --route"};
-    if (!args.model && !args.ncaPath)
+    if (args.ncaPath && !args.route && !args.models.empty() &&
+        std::any_of(args.models.begin(), args.models.end(),
+                    [&](ModelKind m) { return NcaRouteOf(m) != NcaRouteOf(args.models.front()); }))
+        throw UsageError{"--nca with models of both routes needs --route"};
+    if (args.models.empty() && !args.ncaPath)
         throw UsageError{"--model is missing"};
-    if (args.model && !args.criterion)
+    if (!args.models.empty() && args.criteria.empty())
         throw UsageError{"--criterion is missing"};
     if (data.isEmpty())
         throw UsageError{"the data file is missing"};
@@ -232,7 +299,11 @@ WholeFileReading ReadStandardInput()
 // A progress line on a terminal, once the fit has taken a second.
 class Progress {
 public:
-    explicit Progress(std::size_t total) : total_(total), shown_(isatty(STDERR_FILENO) == 1) {}
+    // `done` names what is counted: "subjects fitted", or "fits done" when comparing.
+    Progress(std::size_t total, const char* done)
+        : total_(total), done_(done), shown_(isatty(STDERR_FILENO) == 1)
+    {
+    }
     ~Progress()
     {
         if (written_)
@@ -245,13 +316,14 @@ public:
     {
         if (!shown_ || std::chrono::steady_clock::now() - start_ < std::chrono::seconds(1))
             return;
-        const int n = std::fprintf(stderr, "\rkinora-fit: %zu of %zu subjects fitted", done, total_);
+        const int n = std::fprintf(stderr, "\rkinora-fit: %zu of %zu %s", done, total_, done_);
         width_ = std::max<std::size_t>(width_, n > 0 ? static_cast<std::size_t>(n) : 0);
         written_ = true;
     }
 
 private:
     std::size_t total_;
+    const char* done_;
     bool shown_;
     bool written_ = false;
     std::size_t width_ = 0;
@@ -271,6 +343,65 @@ int WriteNca(const Arguments& args, const std::vector<StudySubject>& subjects, N
         return ExitBadUsage;
     }
     return ExitFitted;
+}
+
+template <typename Fits>
+int ExitStatus(const Fits& fits)
+{
+    const bool allFitted = std::all_of(fits.begin(), fits.end(), [](const auto& s) { return s.Succeeded(); });
+    return allFitted ? ExitFitted : ExitNotAllFitted;
+}
+
+// The report and the summary where the arguments ask for them; false, having said why, when one
+// cannot be written.
+bool Write(const Arguments& args, const std::function<std::string()>& reports,
+           const std::function<std::string()>& summaryText)
+{
+    try {
+        // Both files as "Save As..." writes a report: lines ended by CR LF, the file replaced whole.
+        if (args.reportPath)
+            SaveReportFile(*args.reportPath, QString::fromStdString(reports()));
+        const std::string summary = summaryText();
+        if (args.summaryPath)
+            SaveReportFile(*args.summaryPath, QString::fromStdString(summary));
+        else if (!args.reportPath)
+            std::cout << summary << std::flush;
+    } catch (const Fault& fault) {
+        std::cerr << "kinora-fit: " << fault.message() << "\n";
+        return false;
+    }
+    if (!std::cout) {
+        std::cerr << "kinora-fit: cannot write the summary to standard output\n";
+        return false;
+    }
+    return true;
+}
+
+// Every subject under every model and criterion given.
+int Compare(const Arguments& args, const std::vector<StudySubject>& subjects, const StudyOptions& options)
+{
+    ComparisonOptions comparison;
+    comparison.models = args.models;
+    comparison.criteria = args.criteria;
+    comparison.rule = args.rule;
+    std::vector<SubjectComparison> fits;
+    {
+        Progress progress(subjects.size() * args.models.size() * args.criteria.size(), "fits done");
+        fits = CompareStudy(subjects, options, comparison, args.jobs, std::ref(progress));
+    }
+    if (!Write(args, [&] { return ComparisonReports(fits); }, [&] { return ComparisonSummary(fits, comparison); }))
+        return ExitBadUsage;
+    return ExitStatus(fits);
+}
+
+// The fits' exit status, after the --nca file when one is asked for: the analysis takes the route of
+// the models (they share one) unless --route names it.
+int WriteNcaAfter(const Arguments& args, const std::vector<StudySubject>& subjects, int fitStatus)
+{
+    if (!args.ncaPath || fitStatus == ExitBadUsage)
+        return fitStatus;
+    const int written = WriteNca(args, subjects, args.route.value_or(NcaRouteOf(args.models.front())));
+    return written != ExitFitted ? written : fitStatus;
 }
 
 int Run(int argc, char** argv)
@@ -299,46 +430,26 @@ int Run(int argc, char** argv)
         return ExitBadUsage;
     }
     const auto& subjects = std::get<std::vector<StudySubject>>(reading);
-    if (!args.model)
+    if (args.models.empty())
         return WriteNca(args, subjects, *args.route);
 
     StudyOptions options;
-    options.model = *args.model;
-    options.criterion = *args.criterion;
     options.doseText = args.doseText;
     options.mrtStartText = args.mrtText;
     options.dateLine = ReportDateLine(QDateTime::currentDateTime()).toStdString();
+    if (args.models.size() > 1 || args.criteria.size() > 1)
+        return WriteNcaAfter(args, subjects, Compare(args, subjects, options));
+    options.model = args.models.front();
+    options.criterion = args.criteria.front();
 
     std::vector<SubjectFit> fits;
     {
-        Progress progress(subjects.size());
+        Progress progress(subjects.size(), "subjects fitted");
         fits = FitStudy(subjects, options, args.jobs, std::ref(progress));
     }
-
-    try {
-        // Both files as "Save As..." writes a report: lines ended by CR LF, the file replaced whole.
-        if (args.reportPath)
-            SaveReportFile(*args.reportPath, QString::fromStdString(StudyReports(fits)));
-        const std::string summary = StudySummary(fits, options.model);
-        if (args.summaryPath)
-            SaveReportFile(*args.summaryPath, QString::fromStdString(summary));
-        else if (!args.reportPath)
-            std::cout << summary << std::flush;
-    } catch (const Fault& fault) {
-        std::cerr << "kinora-fit: " << fault.message() << "\n";
+    if (!Write(args, [&] { return StudyReports(fits); }, [&] { return StudySummary(fits, options.model); }))
         return ExitBadUsage;
-    }
-    if (!std::cout) {
-        std::cerr << "kinora-fit: cannot write the summary to standard output\n";
-        return ExitBadUsage;
-    }
-    if (args.ncaPath) {
-        const int written = WriteNca(args, subjects, args.route.value_or(NcaRouteOf(options.model)));
-        if (written != ExitFitted)
-            return written;
-    }
-    const bool allFitted = std::all_of(fits.begin(), fits.end(), [](const SubjectFit& s) { return s.Succeeded(); });
-    return allFitted ? ExitFitted : ExitNotAllFitted;
+    return WriteNcaAfter(args, subjects, ExitStatus(fits));
 }
 
 }  // namespace

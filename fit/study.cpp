@@ -54,6 +54,7 @@ std::string StatusOf(const ExperimentFit& fit)
     switch (fit.status) {
     case FitStatus::Fitted: return "ok";
     case FitStatus::Advice: return "advice";
+    case FitStatus::Abandoned: return "abandoned";
     case FitStatus::RowsIncomplete:
     case FitStatus::Fault: break;
     }
@@ -74,12 +75,6 @@ void Report(SubjectFit& result, const StudyOptions& options)
     }
 }
 
-// The summary's columns: a name and what a subject's row holds there. Empty where the fit did not
-// get that far.
-struct SummaryColumn {
-    std::string name;
-    std::function<std::string(const SubjectFit&)> cell;
-};
 
 bool Fitted(const SubjectFit& s) { return s.fit.status == FitStatus::Fitted; }
 
@@ -115,15 +110,7 @@ std::function<std::string(const SubjectFit&)> EstimateCell(Parameter p, std::opt
     };
 }
 
-// The column names of the derived quantities, by PkQuantity.
-constexpr std::array<const char*, 18> QuantityNames = {
-    "half_life_absorption", "half_life_distribution", "half_life_elimination", "absorption_rate",
-    "elimination_rate",     "k21",                    "k12",                   "time_of_maximum",
-    "maximum_concentration", "distribution_volume",   "central_volume",        "kinetic_volume",
-    "stationary_volume",    "clearance",              "clearance2",            "auc",
-    "mrt",                  "mrt_from",
-};
-static_assert(QuantityNames.size() == static_cast<std::size_t>(PkQuantity::MeanResidenceTimeFrom) + 1);
+}  // namespace
 
 std::vector<SummaryColumn> SummaryColumns(ModelKind model)
 {
@@ -139,7 +126,7 @@ std::vector<SummaryColumn> SummaryColumns(ModelKind model)
     });
     const std::span<const PkQuantity> quantities = PkQuantities(model);
     for (std::size_t q = 0; q < quantities.size(); ++q)
-        columns.push_back({QuantityNames[static_cast<std::size_t>(quantities[q])], [q](const SubjectFit& s) {
+        columns.push_back({std::string(QuantityName(quantities[q])), [q](const SubjectFit& s) {
                                return q < s.quantities.size() && s.quantities[q] ? RoundTripText(*s.quantities[q])
                                                                                  : std::string();
                            }});
@@ -157,8 +144,6 @@ std::vector<SummaryColumn> SummaryColumns(ModelKind model)
     }
     return columns;
 }
-
-}  // namespace
 
 SubjectFit FitSubject(const StudySubject& subject, const StudyOptions& options)
 {
@@ -181,30 +166,29 @@ SubjectFit FitSubject(const StudySubject& subject, const StudyOptions& options)
     return result;
 }
 
-std::vector<SubjectFit> FitStudy(const std::vector<StudySubject>& subjects, const StudyOptions& options,
-                                 unsigned jobs, const std::function<void(std::size_t)>& progress)
+void ForEachInParallel(std::size_t count, unsigned jobs, const std::function<void(std::size_t)>& task,
+                       const std::function<void(std::size_t)>& progress)
 {
-    std::vector<SubjectFit> fits(subjects.size());
     std::atomic<std::size_t> next{0};
     std::size_t done = 0;
     std::mutex mutex;
     std::condition_variable finished;
     const auto work = [&] {
-        for (std::size_t i; (i = next++) < subjects.size();) {
-            fits[i] = FitSubject(subjects[i], options);
+        for (std::size_t i; (i = next++) < count;) {
+            task(i);
             const std::lock_guard lock(mutex);
-            if (++done == subjects.size())
+            if (++done == count)
                 finished.notify_all();
         }
     };
-    const unsigned threads = std::clamp<std::size_t>(jobs, 1, std::max<std::size_t>(subjects.size(), 1));
+    const unsigned threads = std::clamp<std::size_t>(jobs, 1, std::max<std::size_t>(count, 1));
     std::vector<std::jthread> workers;
     workers.reserve(threads);
     for (unsigned t = 0; t < threads; ++t)
         workers.emplace_back(work);
     {
         std::unique_lock lock(mutex);
-        while (!finished.wait_for(lock, std::chrono::milliseconds(200), [&] { return done == subjects.size(); }))
+        while (!finished.wait_for(lock, std::chrono::milliseconds(200), [&] { return done == count; }))
             if (progress) {
                 const std::size_t now = done;
                 lock.unlock();
@@ -213,30 +197,51 @@ std::vector<SubjectFit> FitStudy(const std::vector<StudySubject>& subjects, cons
             }
     }
     workers.clear();  // joins
+}
+
+std::vector<SubjectFit> FitStudy(const std::vector<StudySubject>& subjects, const StudyOptions& options,
+                                 unsigned jobs, const std::function<void(std::size_t)>& progress)
+{
+    std::vector<SubjectFit> fits(subjects.size());
+    ForEachInParallel(
+        subjects.size(), jobs, [&](std::size_t i) { fits[i] = FitSubject(subjects[i], options); }, progress);
     return fits;
+}
+
+std::string ReportSection(const std::string& heading, const SubjectFit& s)
+{
+    std::string text = heading + "\n";
+    if (s.reportLines.empty())
+        text += (s.fit.message.empty() ? s.status : s.fit.message) + "\n";
+    for (const std::string& line : s.reportLines)
+        text += line + "\n";
+    return text;
 }
 
 std::string StudyReports(const std::vector<SubjectFit>& fits)
 {
     std::string text;
-    for (const SubjectFit& s : fits) {
-        text += "Subject: " + s.id + "\n";
-        if (s.reportLines.empty())
-            text += (s.fit.message.empty() ? s.status : s.fit.message) + "\n";
-        for (const std::string& line : s.reportLines)
-            text += line + "\n";
-    }
+    for (const SubjectFit& s : fits)
+        text += ReportSection("Subject: " + s.id, s);
     return text;
+}
+
+std::string SummaryLine(const std::vector<std::string>& cells)
+{
+    std::string line;
+    for (std::size_t c = 0; c < cells.size(); ++c)
+        line += (c ? "," : "") + CsvCell(cells[c]);
+    return line + "\n";
 }
 
 std::string StudySummary(const std::vector<SubjectFit>& fits, ModelKind model)
 {
     const std::vector<SummaryColumn> columns = SummaryColumns(model);
     const auto row = [&columns](const auto& cellOf) {
-        std::string line;
-        for (std::size_t c = 0; c < columns.size(); ++c)
-            line += (c ? "," : "") + CsvCell(cellOf(columns[c]));
-        return line + "\n";
+        std::vector<std::string> cells;
+        for (const SummaryColumn& column : columns)
+            cells.push_back(cellOf(column));
+        return SummaryLine(cells);
     };
     std::string text = row([](const SummaryColumn& column) { return column.name; });
     for (const SubjectFit& s : fits)

@@ -46,6 +46,26 @@ std::vector<SubjectFit> FitStudy(const std::vector<StudySubject>& subjects, cons
 // The reports one after another, each after a line naming its subject; lines end with "\n".
 std::string StudyReports(const std::vector<SubjectFit>& fits);
 
+// A subject's report as the report file holds it: `heading`, then the report's lines, or the words of
+// what stopped the fit when there is no report; lines end with "\n".
+std::string ReportSection(const std::string& heading, const SubjectFit& fit);
+
+// The summary's columns: a name and what a subject's row holds there. Empty where the fit did not
+// get that far.
+struct SummaryColumn {
+    std::string name;
+    std::function<std::string(const SubjectFit&)> cell;
+};
+// The columns of the summary of a study fitted under `model`, in their order.
+std::vector<SummaryColumn> SummaryColumns(ModelKind model);
+// One line of the summary: the cells as CSV, ended with "\n".
+std::string SummaryLine(const std::vector<std::string>& cells);
+
+// task(i) for every i below `count`, on `jobs` threads; while they run, `progress` (when given) hears
+// how many are done, from the calling thread, about five times a second.
+void ForEachInParallel(std::size_t count, unsigned jobs, const std::function<void(std::size_t i)>& task,
+                       const std::function<void(std::size_t done)>& progress);
+
 // The summary: a header line, then one CSV row per subject: the fit, the derived quantities, and the
 // least-squares statistics (WRSS, s, R², AIC, SC, and the SE and CV% of each estimated parameter).
 std::string StudySummary(const std::vector<SubjectFit>& fits, ModelKind model);

@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <algorithm>
 
+#include "core/comparison_fits.h"
 #include "core/model.h"
 #include "panel/panel_fitting_view.h"
 #include "panel/radio_group.h"
@@ -93,12 +94,15 @@ void MainPanel::SetWindows(const SecondaryWindows& windows)
 {
     windows_ = windows;
     // The fit statistics read the weights from the weight fields, as the second approximation does.
-    if (windows_.graph)
-        windows_.graph->SetWeightFields([this] { return WeightFields{TableTexts(), decimalSeparator_}; });
-    // The non-compartmental analysis takes the dose from the dose field and follows it.
     if (windows_.graph) {
+        windows_.graph->SetWeightFields([this] { return WeightFields{TableTexts(), decimalSeparator_}; });
+        // The non-compartmental analysis takes the dose from the dose field and follows it.
         windows_.graph->SetDoseField([this] { return doseField_->text(); });
         connect(doseField_, &QLineEdit::textChanged, windows_.graph, &GraphWindow::DoseChanged);
+        windows_.graph->SetComparison([this] { return Comparison(); },
+                                      [this](ModelKind model, const KnownSearch* search) {
+                                          ApplyComparedModel(model, search);
+                                      });
     }
 }
 
@@ -337,7 +341,9 @@ void MainPanel::ChooseCriterion(int previous)
 
 FittingSteps MainPanel::Steps()
 {
-    return FittingSteps(*fittingView_, state_, SelectedModel(), SelectedCriterion(), decimalSeparator_);
+    FittingSteps steps(*fittingView_, state_, SelectedModel(), SelectedCriterion(), decimalSeparator_);
+    steps.UseKnownSearch(knownSearch_);
+    return steps;
 }
 
 void MainPanel::RedrawGraph()

@@ -43,6 +43,8 @@ class QPushButton;
 
 namespace kinora {
 
+struct ComparisonRequest;
+struct KnownSearch;
 class AboutBox;
 class Dialogs;
 class FittingSteps;
@@ -112,6 +114,14 @@ public:
     // An experiment file (CSV under the header time,conc[,weight]) fills the point table the same way:
     // named on the command line or dropped onto the panel.
     void OpenExperimentFile(const QString& path);
+
+    // What "Сравнить модели..." fits: the point table, weights included, the model, criterion, dose and
+    // MRT start as the panel holds them.
+    ComparisonRequest Comparison() const;
+    // A compared model put into the panel as the user puts it: the model chosen, then "1-е
+    // приближение" and "2-е приближение" pressed, each only where its button could be pressed. The
+    // second takes `search`'s result when it would start exactly that search.
+    void ApplyComparedModel(ModelKind model, const KnownSearch* search);
 
 signals:
     // The user has confirmed the exit: the program ends.
@@ -200,6 +210,7 @@ private:
     char decimalSeparator_;
     std::chrono::steady_clock::duration searchEventInterval_;
     SearchEventPump* runningSearch_ = nullptr;
+    const KnownSearch* knownSearch_ = nullptr;  // while a compared model is applied
     std::unique_ptr<PanelFittingView> fittingView_;
 };
 

@@ -34,6 +34,8 @@ QString Column(const QString& text, int width) { return text.rightJustified(widt
 
 }  // namespace
 
+QString StatisticNumber(const std::optional<double>& value) { return Number(value); }
+
 QString FitStatisticsText(const FitStatistics& stats)
 {
     constexpr int Width = 14;  // a number in 6 significant digits takes at most 12 characters

@@ -14,6 +14,9 @@ namespace kinora {
 // follow the figures, one line each.
 QString FitStatisticsText(const FitStatistics& stats);
 
+// A figure as the statistics show it: six significant digits, "—" for none.
+QString StatisticNumber(const std::optional<double>& value);
+
 class FitStatisticsWindow : public QWidget {
     Q_OBJECT
 public:

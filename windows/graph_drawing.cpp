@@ -560,13 +560,11 @@ std::optional<Position> CurveSample(ModelKind equation, double t, const Paramete
     return p;
 }
 
-// The curve of the recorded model, in black: one polyline from t = 0 through a sample every minute.
-void DrawCurve(Surface& surface, const KinoraState& state, double kx, const ConcentrationScale& scale)
+// A curve: one polyline from t = 0 through a sample every minute.
+void DrawCurve(Surface& surface, const Experiment& experiment, ModelKind equation, const ParameterSet& params,
+               const QColor& colour, double kx, const ConcentrationScale& scale)
 {
-    const std::optional<ModelKind> equation = CurveEquation(state.CurveModel);
-    if (!equation)
-        return;
-    const double maxTime = state.experiment.MaxTime;
+    const double maxTime = experiment.MaxTime;
     const int baseline = surface.Height() - BaselineGap;
     const bool everyMinute = maxTime < TimeCounterRange;
     const std::int64_t columns = surface.Width() - TimeMargins;
@@ -577,20 +575,25 @@ void DrawCurve(Surface& surface, const KinoraState& state, double kx, const Conc
         double t = static_cast<double>(i);
         if (!everyMinute)
             t = i == columns ? maxTime : maxTime / static_cast<double>(columns) * static_cast<double>(i);
-        const std::optional<Position> sample = CurveSample(*equation, t, state.params, kx, scale, baseline);
+        const std::optional<Position> sample = CurveSample(equation, t, params, kx, scale, baseline);
         if (previous && sample)
             surface.AddLine(*previous, *sample);
         previous = sample;
     }
-    surface.Flush(Black);
+    surface.Flush(colour);
 }
 
-// The smallest positive concentration the logarithmic axis must show: of the points, and of the curve
+// The curves a graph draws, each by the equation it is drawn with.
+struct DrawnCurve {
+    ModelKind equation;
+    ParameterSet params;
+    QColor colour;
+};
+
+// The smallest positive concentration the logarithmic axis must show: of the points, and of the curves
 // at the points' times. Infinity when there is none.
-double SmallestPositiveConcentration(const KinoraState& state)
+double SmallestPositiveConcentration(const Experiment& experiment, std::span<const DrawnCurve> curves)
 {
-    const Experiment& experiment = state.experiment;
-    const std::optional<ModelKind> equation = CurveEquation(state.CurveModel);
     double smallest = std::numeric_limits<double>::infinity();
     const auto take = [&](double c) {
         if (c > 0)
@@ -598,18 +601,69 @@ double SmallestPositiveConcentration(const KinoraState& state)
     };
     for (int i = 0; i < std::min<int>(experiment.PointCount, MaxPoints); ++i) {
         take(experiment.PointConc[i]);
-        if (equation)
-            take(CurveValue(*equation, experiment.PointTime[i], state.params).value_or(0));
+        for (const DrawnCurve& curve : curves)
+            take(CurveValue(curve.equation, experiment.PointTime[i], curve.params).value_or(0));
     }
     return smallest;
 }
 
-std::optional<ConcentrationScale> ConcentrationAxis(QSize size, const KinoraState& state, bool logScale)
+std::optional<ConcentrationScale> ConcentrationAxis(QSize size, const Experiment& experiment,
+                                                    std::span<const DrawnCurve> curves, bool logScale)
 {
     const int pixels = size.height() - ConcMargins;
     if (logScale)
-        return ConcentrationScale::Logarithmic(pixels, state.experiment.MaxConc, SmallestPositiveConcentration(state));
-    return ConcentrationScale::Linear(pixels, state.experiment.MaxConc);
+        return ConcentrationScale::Logarithmic(pixels, experiment.MaxConc,
+                                               SmallestPositiveConcentration(experiment, curves));
+    return ConcentrationScale::Linear(pixels, experiment.MaxConc);
+}
+
+void DrawLambdaZMarks(Surface& surface, const Experiment& experiment, const LambdaZMarks& marks, double kx,
+                      const ConcentrationScale& scale);
+
+void Draw(QPainter& painter, QSize size, const Experiment& experiment, std::span<const DrawnCurve> curves,
+          const GraphOptions& options)
+{
+    const int W = size.width();
+    const int H = size.height();
+    if (W <= 0 || H <= 0)
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setClipRect(QRect(0, 0, W, H));
+    QFont font = SansSerifFont(GraphFontPixels);
+    font.setStyleStrategy(QFont::NoAntialias);
+    painter.setFont(font);
+
+    Surface surface(painter, size);
+    const int baseline = H - BaselineGap;
+
+    // The white surface inside a one-pixel black frame on its outermost pixels.
+    surface.FillRect(0, 0, W, H, White);
+    surface.FrameRect(0, 0, W, H, Black);
+    // The time axis along the baseline, then the concentration axis up from its left end.
+    surface.Line({double(AxisX), double(baseline)}, {double(W - RightGap), double(baseline)}, Black);
+    surface.Line({double(AxisX), double(baseline)}, {double(AxisX), double(AxisTop)}, Black);
+
+    // The points go first, so that the ticks' labels and the curves pass over them.
+    const std::optional<double> kx = AxisScale(W - TimeMargins, experiment.MaxTime);
+    const std::optional<ConcentrationScale> scale = ConcentrationAxis(size, experiment, curves, options.logScale);
+    if (kx && scale)
+        DrawPointMarkers(surface, experiment, *kx, *scale);
+    if (kx)
+        DrawTimeTicks(surface, experiment.MaxTime, *kx);
+    if (scale && scale->IsLogarithmic())
+        DrawLogConcentrationTicks(surface, experiment.MaxConc, *scale, options.decimalPoint);
+    else if (scale)
+        DrawConcentrationTicks(surface, experiment.MaxConc, *scale);
+    // On the logarithmic axis the curves are cut where they fall below the lowest decade.
+    if (kx && scale && scale->IsLogarithmic())
+        painter.setClipRect(QRect(0, 0, W, baseline + 1));
+    if (kx && scale)
+        for (const DrawnCurve& curve : curves)
+            DrawCurve(surface, experiment, curve.equation, curve.params, curve.colour, *kx, *scale);
+    if (kx && scale && options.lambdaZ)
+        DrawLambdaZMarks(surface, experiment, *options.lambdaZ, *kx, *scale);
+    painter.restore();
 }
 
 // The centre of point i's marker on the surface, or nothing when it has no place on the axis.
@@ -676,49 +730,33 @@ QString DecadeLabel(int decade, QChar decimalPoint)
     return QLatin1Char('0') + decimalPoint + QString(-decade - 1, QLatin1Char('0')) + QLatin1Char('1');
 }
 
+// The curve of the recorded model, in black.
+namespace {
+
+// The state's one curve, in black, when its model draws one.
+std::vector<DrawnCurve> StateCurves(const KinoraState& state)
+{
+    std::vector<DrawnCurve> curves;
+    if (const std::optional<ModelKind> equation = CurveEquation(state.CurveModel))
+        curves.push_back({*equation, state.params, Black});
+    return curves;
+}
+
+}  // namespace
+
 void DrawGraph(QPainter& painter, QSize size, const KinoraState& state, const GraphOptions& options)
 {
-    const int W = size.width();
-    const int H = size.height();
-    if (W <= 0 || H <= 0)
-        return;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setClipRect(QRect(0, 0, W, H));
-    QFont font = SansSerifFont(GraphFontPixels);
-    font.setStyleStrategy(QFont::NoAntialias);
-    painter.setFont(font);
+    Draw(painter, size, state.experiment, StateCurves(state), options);
+}
 
-    Surface surface(painter, size);
-    const Experiment& experiment = state.experiment;
-    const int baseline = H - BaselineGap;
-
-    // The white surface inside a one-pixel black frame on its outermost pixels.
-    surface.FillRect(0, 0, W, H, White);
-    surface.FrameRect(0, 0, W, H, Black);
-    // The time axis along the baseline, then the concentration axis up from its left end.
-    surface.Line({double(AxisX), double(baseline)}, {double(W - RightGap), double(baseline)}, Black);
-    surface.Line({double(AxisX), double(baseline)}, {double(AxisX), double(AxisTop)}, Black);
-
-    // The points go first, so that the ticks' labels and the curve pass over them.
-    const std::optional<double> kx = AxisScale(W - TimeMargins, experiment.MaxTime);
-    const std::optional<ConcentrationScale> scale = ConcentrationAxis(size, state, options.logScale);
-    if (kx && scale)
-        DrawPointMarkers(surface, experiment, *kx, *scale);
-    if (kx)
-        DrawTimeTicks(surface, experiment.MaxTime, *kx);
-    if (scale && scale->IsLogarithmic())
-        DrawLogConcentrationTicks(surface, experiment.MaxConc, *scale, options.decimalPoint);
-    else if (scale)
-        DrawConcentrationTicks(surface, experiment.MaxConc, *scale);
-    // On the logarithmic axis the curve is cut where it falls below the lowest decade.
-    if (kx && scale && scale->IsLogarithmic())
-        painter.setClipRect(QRect(0, 0, W, baseline + 1));
-    if (kx && scale)
-        DrawCurve(surface, state, *kx, *scale);
-    if (kx && scale && options.lambdaZ)
-        DrawLambdaZMarks(surface, experiment, *options.lambdaZ, *kx, *scale);
-    painter.restore();
+void DrawGraphCurves(QPainter& painter, QSize size, const Experiment& experiment, std::span<const GraphCurve> curves,
+                     const GraphOptions& options)
+{
+    std::vector<DrawnCurve> drawn;
+    for (const GraphCurve& curve : curves)
+        if (const std::optional<ModelKind> equation = CurveEquation(curve.model))
+            drawn.push_back({*equation, curve.params, curve.colour});
+    Draw(painter, size, experiment, drawn, options);
 }
 
 std::optional<int> PointNearPixel(QSize size, const KinoraState& state, const GraphOptions& options, QPoint pixel)
@@ -727,7 +765,8 @@ std::optional<int> PointNearPixel(QSize size, const KinoraState& state, const Gr
     if (size.width() <= 0 || size.height() <= 0)
         return std::nullopt;
     const std::optional<double> kx = AxisScale(size.width() - TimeMargins, state.experiment.MaxTime);
-    const std::optional<ConcentrationScale> scale = ConcentrationAxis(size, state, options.logScale);
+    const std::optional<ConcentrationScale> scale =
+        ConcentrationAxis(size, state.experiment, StateCurves(state), options.logScale);
     if (!kx || !scale)
         return std::nullopt;
     std::optional<int> nearest;

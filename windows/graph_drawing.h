@@ -4,10 +4,12 @@
 // files and the clipboard all show the same drawing.
 
 #include <QChar>
+#include <QColor>
 #include <QSize>
 #include <QString>
 #include <optional>
 #include <vector>
+#include <span>
 
 #include "core/experiment.h"
 
@@ -62,5 +64,16 @@ void DrawGraph(QPainter& painter, QSize size, const KinoraState& state, const Gr
 // The experimental point drawn nearest to `pixel` on a surface of `size`, within a few pixels of its
 // marker's centre; none when no point is drawn there.
 std::optional<int> PointNearPixel(QSize size, const KinoraState& state, const GraphOptions& options, QPoint pixel);
+// A curve of its own colour over the points.
+struct GraphCurve {
+    ModelKind model = ModelKind::OneCompartment;
+    ParameterSet params;
+    QColor colour;
+};
+
+// The graph of the points of `experiment` with the given curves instead of the state's one, each in its
+// colour; the axes and the points as DrawGraph draws them.
+void DrawGraphCurves(QPainter& painter, QSize size, const Experiment& experiment, std::span<const GraphCurve> curves,
+                     const GraphOptions& options = {});
 
 }  // namespace kinora

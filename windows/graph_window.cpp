@@ -16,6 +16,7 @@
 #include "windows/fit_statistics_window.h"
 #include "windows/graph_nca.h"
 #include "windows/graph_pictures.h"
+#include "windows/model_comparison_window.h"
 #include "windows/window_fonts.h"
 
 namespace kinora {
@@ -95,6 +96,8 @@ GraphWindow::GraphWindow(const KinoraState& state, Dialogs& dialogs, QWidget* pa
         RunGuarded(dialogs_, this, [&] { taken = nca_->TogglePoint(point); });
         return taken;
     });
+    compareModelsAction_ = contextMenu_->addAction(QStringLiteral("Сравнить модели..."));
+    connect(compareModelsAction_, &QAction::triggered, this, GuardedSlot(dialogs_, this, &GraphWindow::CompareModels));
 }
 
 GraphWindow::~GraphWindow() = default;
@@ -174,6 +177,29 @@ void GraphWindow::ShowNcaMarks()
     options.lambdaZ = std::move(marks);
     surface_->SetOptions(options);
     surface_->repaint();
+}
+
+void GraphWindow::SetComparison(std::function<ComparisonRequest()> source,
+                                std::function<void(ModelKind, const KnownSearch*)> apply)
+{
+    comparisonSource_ = std::move(source);
+    applyModel_ = std::move(apply);
+}
+
+// Every model fitted to the panel's experiment, off the user-interface thread, in a window of its own.
+void GraphWindow::CompareModels()
+{
+    if (!comparisonSource_)
+        return;
+    const ComparisonRequest request = comparisonSource_();
+    if (!comparisonWindow_)
+        comparisonWindow_ = new ModelComparisonWindow(
+            dialogs_, [this](ModelKind model, const KnownSearch* search) {
+                if (applyModel_)
+                    applyModel_(model, search);
+            },
+            this);
+    comparisonWindow_->Compare(request, surface_->Options());
 }
 
 void GraphWindow::closeEvent(QCloseEvent* event)

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "core/comparison_fits.h"
 #include "core/experiment.h"
 #include "core/point_table.h"
 #include "windows/graph_drawing.h"
@@ -16,6 +17,7 @@ namespace kinora {
 class Dialogs;
 class FitStatisticsWindow;
 class GraphNca;
+class ModelComparisonWindow;
 
 // The drawing surface; it paints through DrawGraph and redraws on a click.
 class PaintBox : public QWidget {
@@ -62,6 +64,13 @@ public:
     // The dose field changed: the open analysis follows it.
     void DoseChanged();
 
+    // Where "Сравнить модели..." takes the panel's experiment from, and how it puts a model into the
+    // panel; without them the item does nothing.
+    void SetComparison(std::function<ComparisonRequest()> source,
+                       std::function<void(ModelKind, const KnownSearch*)> apply);
+    QAction* CompareModelsAction() const { return compareModelsAction_; }
+    ModelComparisonWindow* ComparisonWindow() const { return comparisonWindow_; }
+
     // The right-click menu and its items.
     QMenu* ContextMenu() const { return contextMenu_; }
     QAction* LogScaleAction() const { return logScaleAction_; }
@@ -85,6 +94,7 @@ private:
     void ShowStatistics();
     void ShowNca();
     void ShowNcaMarks();
+    void CompareModels();
 
     const KinoraState& state_;
     Dialogs& dialogs_;
@@ -97,6 +107,10 @@ private:
     FitStatisticsWindow* statisticsWindow_ = nullptr;  // made on first use
     QAction* ncaAction_;
     GraphNca* nca_;
+    QAction* compareModelsAction_ = nullptr;
+    ModelComparisonWindow* comparisonWindow_ = nullptr;  // made on first use
+    std::function<ComparisonRequest()> comparisonSource_;
+    std::function<void(ModelKind, const KnownSearch*)> applyModel_;
     std::function<WeightFields()> weightFields_;
     QString picturePath_;  // the last picture saved, where the save dialog starts
 };

@@ -25,6 +25,45 @@ TEST(FittingStepsTest, FirstApproximationPublishesAndRescoresThroughTheChain)
     EXPECT_EQ(state.CurveModel, ModelKind::OneCompartmentAbsorption);
 }
 
+TEST(FittingStepsTest, AKnownSearchIsTakenOnlyForExactlyItsInput)
+{
+    const ExperimentFit fit =
+        FitOnFreshPanel(SampleTable(), '.', ModelKind::OneCompartmentAbsorption, FitCriterion::LeastSquares);
+    ASSERT_TRUE(fit.search.has_value());
+    EXPECT_EQ(fit.search->input, SearchAsThePanelStarts(ModelKind::OneCompartmentAbsorption,
+                                                        FitCriterion::LeastSquares, fit.state.experiment));
+    // A result no search would give shows whether the steps took it or searched.
+    KnownSearch marked = *fit.search;
+    marked.result.values = {1, 0.01, 0, 0.1, 0};
+    const auto secondAfterFirst = [&](const KnownSearch& known, FitCriterion criterion) {
+        KinoraState state = DefaultState();
+        FreshPanel panel(SampleTable());
+        FittingSteps(panel, state, ModelKind::OneCompartmentAbsorption, FitCriterion::RelativeError, '.')
+            .FirstApproximation();
+        FittingSteps steps(panel, state, ModelKind::OneCompartmentAbsorption, criterion, '.');
+        steps.CriterionChosen();
+        steps.UseKnownSearch(&known);
+        const SecondApproximationResult second = steps.SecondApproximation();
+        EXPECT_EQ(second.search->input.criterion, criterion);
+        return state.params;
+    };
+    EXPECT_EQ(secondAfterFirst(marked, FitCriterion::LeastSquares), marked.result.values);
+    EXPECT_EQ(secondAfterFirst(marked, FitCriterion::Chebyshev),
+              FitOnFreshPanel(SampleTable(), '.', ModelKind::OneCompartmentAbsorption, FitCriterion::Chebyshev).state.params);
+}
+
+TEST(FitOnFreshPanelTest, ASearchToldToStopEndsTheFitAsAbandoned)
+{
+    int calls = 0;
+    const ExperimentFit fit = FitOnFreshPanel(SampleTable(), '.', ModelKind::TwoCompartmentAbsorption,
+                                              FitCriterion::RelativeError, [&calls] {
+                                                  return ++calls < 3 ? SearchControl::Continue : SearchControl::Abandon;
+                                              });
+    EXPECT_EQ(fit.status, FitStatus::Abandoned);
+    EXPECT_EQ(calls, 3);
+    EXPECT_FALSE(fit.search.has_value());
+}
+
 struct FreshFitCase {
     const char* name;
     PointTableText table;

@@ -11,7 +11,7 @@
 #include "core/point_table_text.h"
 #include "fit/csv_text.h"
 #include "fit/study_nca.h"
-#include "tests/fit/fit_program.h"
+#include "tests/fit/fit_run.h"
 
 namespace kinora::test {
 namespace {

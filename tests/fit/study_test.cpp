@@ -23,45 +23,11 @@
 #include "panel/program.h"
 #include "panel/radio_group.h"
 #include "report/report_window.h"
-#include "tests/fit/fit_program.h"
+#include "tests/fit/fit_run.h"
 #include "tests/support/scripted_dialogs.h"
 
 namespace kinora::test {
 namespace {
-
-const QString StudyPath = QStringLiteral(KINORA_TEST_DATA_DIR "/study.csv");
-
-// The lines of a file's bytes, each with its line break.
-QList<QByteArray> LinesOf(const QByteArray& bytes)
-{
-    QList<QByteArray> lines = bytes.split('\n');
-    if (!lines.isEmpty() && lines.back().isEmpty())
-        lines.pop_back();
-    for (QByteArray& line : lines)
-        line += '\n';
-    return lines;
-}
-
-// The report file cut into its subjects' sections, each without the line naming the subject.
-std::map<std::string, QList<QByteArray>> Sections(const QByteArray& reports, std::vector<std::string>* order = nullptr)
-{
-    std::map<std::string, QList<QByteArray>> sections;
-    QList<QByteArray>* current = nullptr;
-    for (const QByteArray& line : LinesOf(reports)) {
-        if (line.startsWith("Subject: ")) {
-            const std::string id = line.mid(9).chopped(2).toStdString();
-            current = &sections[id];
-            if (order)
-                order->push_back(id);
-        } else if (current) {
-            current->append(line);
-        }
-    }
-    return sections;
-}
-
-// A report without its date line, which tells when it was made.
-QByteArray WithoutDateLine(const QList<QByteArray>& lines) { return lines.mid(1).join(); }
 
 // The summary's rows by subject, each a map from column name to cell (no cell here holds a comma but
 // the quoted subject names, which are taken apart by hand).
@@ -90,12 +56,6 @@ std::map<std::string, std::map<std::string, std::string>> SummaryRows(const QByt
     return rows;
 }
 
-double Read(const std::string& cell)
-{
-    double value = 0;
-    std::from_chars(cell.data(), cell.data() + cell.size(), value);
-    return value;
-}
 
 // A freshly started program, a subject typed into its table, and a user's clicks.
 struct FreshProgram {
@@ -239,6 +199,7 @@ INSTANTIATE_TEST_SUITE_P(Models, StudyTest,
                                     std::to_string(info.param.criterion);
                          });
 
+
 TEST(KinoraFitTest, AStudyFittedWholeExitsZeroWithTheSummaryOnStandardOutput)
 {
     QTemporaryDir dir;
@@ -351,7 +312,7 @@ TEST(KinoraFitTest, HelpExplainsEveryOptionWithAnExampleAndVersionNamesTheReleas
         const FitRun help = RunFit({QStringLiteral("--model"), QStringLiteral("9"), word});
         EXPECT_EQ(help.exitCode, 0);
         for (const char* option : {"--model", "--criterion", "--dose", "--mrt", "--jobs", "--report", "--summary",
-                                   "--version", "Example:"})
+                                   "--version", "--max-cv", "--choose-by", "Examples:"})
             EXPECT_TRUE(help.out.contains(option)) << option;
     }
     const FitRun version = RunFit({QStringLiteral("--version")});

@@ -82,14 +82,15 @@ protected:
     }
 };
 
-TEST_F(GraphMenu, ARightClickOpensTheFiveItems)
+TEST_F(GraphMenu, ARightClickOpensItsItems)
 {
     QStringList captions;
     for (const QAction* action : form->ContextMenu()->actions())
         captions << action->text();
     EXPECT_EQ(captions, (QStringList{QStringLiteral("Логарифмическая шкала"), QStringLiteral("Сохранить рисунок..."),
                                      QStringLiteral("Копировать рисунок"), QStringLiteral("Статистика подгонки..."),
-                                     QStringLiteral("Некомпартментный анализ...")}));
+                                     QStringLiteral("Некомпартментный анализ..."),
+                                     QStringLiteral("Сравнить модели...")}));
     EXPECT_TRUE(form->LogScaleAction()->isCheckable());
     EXPECT_FALSE(form->LogScaleAction()->isChecked());
 

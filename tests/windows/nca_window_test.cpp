@@ -102,7 +102,8 @@ protected:
 
 TEST_F(NcaBesideTheGraph, TheMenuItemOpensTheAnalysisOfTheGraphsPoints)
 {
-    EXPECT_EQ(form->ContextMenu()->actions().back()->text(), QStringLiteral("Некомпартментный анализ..."));
+    EXPECT_TRUE(form->ContextMenu()->actions().contains(form->NcaAction()));
+    EXPECT_EQ(form->NcaAction()->text(), QStringLiteral("Некомпартментный анализ..."));
     Open();
     ASSERT_TRUE(form->Nca()->IsOpen());
     EXPECT_EQ(Window().windowTitle(), QStringLiteral("Kinora - Некомпартментный анализ"));

@@ -1,0 +1,204 @@
+#include "fit/study_comparison.h"
+
+#include "fit/csv_text.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+
+namespace kinora {
+
+namespace {
+
+// The derived quantity a column holds, if it holds one.
+std::optional<PkQuantity> QuantityOfColumn(const std::string& name)
+{
+    for (int q = 0; q <= static_cast<int>(PkQuantity::MeanResidenceTimeFrom); ++q)
+        if (QuantityName(static_cast<PkQuantity>(q)) == name)
+            return static_cast<PkQuantity>(q);
+    return std::nullopt;
+}
+
+// The columns of the single runs, merged: each model's columns keep their order, and a column that
+// only some models have stands after the column it follows in theirs; the derived quantities, whose
+// order differs from model to model, then stand in one order.
+std::vector<std::string> MergedColumnNames(const std::vector<ModelKind>& models)
+{
+    std::vector<std::string> names;
+    for (ModelKind model : models) {
+        auto at = names.begin();
+        for (const SummaryColumn& column : SummaryColumns(model)) {
+            const auto found = std::find(names.begin(), names.end(), column.name);
+            at = found != names.end() ? found + 1 : names.insert(at, column.name) + 1;
+        }
+    }
+    std::vector<std::size_t> places;
+    std::vector<PkQuantity> quantities;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (const std::optional<PkQuantity> quantity = QuantityOfColumn(names[i])) {
+            places.push_back(i);
+            quantities.push_back(*quantity);
+        }
+    std::sort(quantities.begin(), quantities.end());
+    for (std::size_t i = 0; i < places.size(); ++i)
+        names[places[i]] = QuantityName(quantities[i]);
+    return names;
+}
+
+std::string Cell(const std::optional<double>& value) { return value ? RoundTripText(*value) : std::string(); }
+
+// What the comparison adds to a fit's row: its place, its own figures, its F test and its choice.
+struct ComparisonCells {
+    std::string model, criterion, aicc, largestCv, fAgainst, f, fDf1, fDf2, fP, chosen, choiceNote;
+};
+
+// The fits of one subject under one criterion, the choice among them and the F tests.
+std::vector<ComparisonCells> CellsOfCriterion(std::span<const ComparedFit> fits, const ChoiceRule& rule)
+{
+    std::vector<FitFigures> figures;
+    for (const ComparedFit& fit : fits)
+        figures.push_back(FiguresOf(fit));
+    const ModelChoice choice = ChooseModel(figures, rule);
+    std::vector<ComparisonCells> cells(fits.size());
+    for (std::size_t i = 0; i < fits.size(); ++i) {
+        ComparisonCells& c = cells[i];
+        c.model = std::to_string(static_cast<int>(fits[i].model));
+        c.criterion = std::to_string(static_cast<int>(fits[i].criterion));
+        if (figures[i].ok) {
+            c.aicc = Cell(CorrectedAic(figures[i]).value);
+            c.largestCv = Cell(LargestCvPercent(figures[i]).value);
+        }
+        c.chosen = choice.chosen == fits[i].model ? "yes" : "no";
+        c.choiceNote = choice.verdicts[i].whyNot;
+        const std::optional<ModelKind> smaller = NestedIn(fits[i].model);
+        for (std::size_t j = 0; smaller && figures[i].ok && j < fits.size(); ++j) {
+            if (fits[j].model != *smaller)
+                continue;
+            const NestedFTest test = CompareNested(figures[j], figures[i]);
+            c.fAgainst = std::to_string(static_cast<int>(*smaller));
+            c.f = Cell(test.f.value);
+            c.fP = Cell(test.pValue.value);
+            if (test.f.value) {
+                c.fDf1 = std::to_string(test.numeratorDf);
+                c.fDf2 = std::to_string(test.denominatorDf);
+            }
+        }
+    }
+    return cells;
+}
+
+}  // namespace
+
+bool SubjectComparison::Succeeded() const
+{
+    return std::any_of(fits.begin(), fits.end(), [](const ComparedFit& f) { return f.fit.Succeeded(); });
+}
+
+FitFigures FiguresOf(const ComparedFit& fit)
+{
+    if (!fit.fit.statistics) {
+        FitFigures none;
+        none.model = fit.model;
+        return none;
+    }
+    return FiguresOf(fit.fit.Succeeded(), *fit.fit.statistics);
+}
+
+std::vector<SubjectComparison> CompareStudy(const std::vector<StudySubject>& subjects, const StudyOptions& base,
+                                            const ComparisonOptions& options, unsigned jobs,
+                                            const std::function<void(std::size_t)>& progress)
+{
+    const std::size_t perSubject = options.models.size() * options.criteria.size();
+    std::vector<SubjectComparison> result(subjects.size());
+    for (std::size_t s = 0; s < subjects.size(); ++s) {
+        result[s].id = subjects[s].id;
+        for (FitCriterion criterion : options.criteria)
+            for (ModelKind model : options.models)
+                result[s].fits.push_back({model, criterion, {}});
+    }
+    ForEachInParallel(
+        subjects.size() * perSubject, jobs,
+        [&](std::size_t i) {
+            ComparedFit& fit = result[i / perSubject].fits[i % perSubject];
+            StudyOptions single = base;
+            single.model = fit.model;
+            single.criterion = fit.criterion;
+            fit.fit = FitSubject(subjects[i / perSubject], single);
+        },
+        progress);
+    return result;
+}
+
+std::string ComparisonReports(const std::vector<SubjectComparison>& subjects)
+{
+    std::string text;
+    for (const SubjectComparison& subject : subjects)
+        for (const ComparedFit& fit : subject.fits)
+            text += ReportSection("Subject: " + subject.id + ", model: " + std::to_string(static_cast<int>(fit.model)) +
+                                      ", criterion: " + std::to_string(static_cast<int>(fit.criterion)),
+                                  fit.fit);
+    return text;
+}
+
+std::string ComparisonSummary(const std::vector<SubjectComparison>& subjects, const ComparisonOptions& options)
+{
+    using Extra = std::string ComparisonCells::*;
+    // Where the comparison's own columns stand among the single runs' columns.
+    const std::vector<std::pair<std::string, std::vector<std::pair<std::string, Extra>>>> after = {
+        {"subject", {{"model", &ComparisonCells::model}, {"criterion", &ComparisonCells::criterion}}},
+        {"aic", {{"aicc", &ComparisonCells::aicc}}},
+    };
+    const std::vector<std::pair<std::string, Extra>> atEnd = {
+        {"largest_cv_percent", &ComparisonCells::largestCv}, {"f_against_model", &ComparisonCells::fAgainst},
+        {"f", &ComparisonCells::f},           {"f_df1", &ComparisonCells::fDf1},
+        {"f_df2", &ComparisonCells::fDf2},    {"f_p", &ComparisonCells::fP},
+        {"chosen", &ComparisonCells::chosen}, {"choice_note", &ComparisonCells::choiceNote},
+    };
+    // A column: a single run's, by name, or one of the comparison's.
+    struct Column {
+        std::string name;
+        Extra extra = nullptr;
+    };
+    std::vector<Column> columns;
+    for (const std::string& name : MergedColumnNames(options.models)) {
+        columns.push_back({name});
+        for (const auto& [anchor, extras] : after)
+            if (anchor == name)
+                for (const auto& [extraName, member] : extras)
+                    columns.push_back({extraName, member});
+    }
+    for (const auto& [name, member] : atEnd)
+        columns.push_back({name, member});
+
+    std::vector<std::string> header;
+    for (const Column& column : columns)
+        header.push_back(column.name);
+    std::string text = SummaryLine(header);
+
+    std::map<ModelKind, std::map<std::string, std::function<std::string(const SubjectFit&)>>> single;
+    for (ModelKind model : options.models)
+        for (SummaryColumn& column : SummaryColumns(model))
+            single[model].emplace(column.name, std::move(column.cell));
+    const std::size_t perCriterion = options.models.size();
+    for (const SubjectComparison& subject : subjects)
+        for (std::size_t first = 0; first + perCriterion <= subject.fits.size(); first += perCriterion) {
+            const std::span<const ComparedFit> fits(subject.fits.data() + first, perCriterion);
+            const std::vector<ComparisonCells> extras = CellsOfCriterion(fits, options.rule);
+            for (std::size_t i = 0; i < fits.size(); ++i) {
+                const auto& cellOf = single.at(fits[i].model);
+                std::vector<std::string> cells;
+                for (const Column& column : columns) {
+                    if (column.extra) {
+                        cells.push_back(extras[i].*column.extra);
+                        continue;
+                    }
+                    const auto found = cellOf.find(column.name);
+                    cells.push_back(found != cellOf.end() ? found->second(fits[i].fit) : std::string());
+                }
+                text += SummaryLine(cells);
+            }
+        }
+    return text;
+}
+
+}  // namespace kinora

@@ -1,0 +1,53 @@
+#pragma once
+// A whole study fitted under several models and criteria: every subject under every combination,
+// each fit exactly as a single run of that model and criterion fits it; the model each subject and
+// criterion choose, the F tests of the nested pairs, and the reports and summary of all the fits.
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/model_comparison.h"
+#include "fit/study.h"
+
+namespace kinora {
+
+struct ComparisonOptions {
+    std::vector<ModelKind> models;        // in model order, each once
+    std::vector<FitCriterion> criteria;   // in criterion order, each once
+    ChoiceRule rule;
+};
+
+struct ComparedFit {
+    ModelKind model = ModelKind::OneCompartment;
+    FitCriterion criterion = FitCriterion::RelativeError;
+    SubjectFit fit;
+};
+
+// One subject's fits, by criterion and, within one criterion, by model.
+struct SubjectComparison {
+    std::string id;
+    std::vector<ComparedFit> fits;
+    // A subject is fitted when at least one of its fits ended ok.
+    bool Succeeded() const;
+};
+
+// The figures of a fit that the choice and the F test read.
+FitFigures FiguresOf(const ComparedFit& fit);
+
+// Every subject under every combination on `jobs` threads; the results keep the subjects' order.
+// `progress` hears the number of fits done, as FitStudy's does.
+std::vector<SubjectComparison> CompareStudy(const std::vector<StudySubject>& subjects, const StudyOptions& base,
+                                            const ComparisonOptions& options, unsigned jobs,
+                                            const std::function<void(std::size_t done)>& progress = {});
+
+// Each fit's report after a line naming its subject, model and criterion; lines end with "\n".
+std::string ComparisonReports(const std::vector<SubjectComparison>& subjects);
+
+// The summary: one CSV row per subject, model and criterion, with the union of the single runs'
+// columns (empty where a model has no such quantity), AICc, the largest CV%, the F test of the
+// nested pair in the larger model's row, and whether the rule chose the model.
+std::string ComparisonSummary(const std::vector<SubjectComparison>& subjects, const ComparisonOptions& options);
+
+}  // namespace kinora
