@@ -629,6 +629,10 @@ void DrawGraph(QPainter& painter, QSize size, const KinoraState& state, const Gr
     const int H = size.height();
     if (W <= 0 || H <= 0)
         return;
+    if (options.view != GraphView::Curve) {
+        DrawDiagnosticView(painter, size, state, options);
+        return;
+    }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setClipRect(QRect(0, 0, W, H));

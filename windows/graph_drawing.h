@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "core/experiment.h"
+#include "windows/diagnostic_drawing.h"
 
 class QPainter;
 
@@ -26,6 +27,8 @@ struct GraphOptions {
     bool logScale = false;
     // The decimal separator of the logarithmic axis's labels.
     QChar decimalPoint = QLatin1Char('.');
+    // The curve over the points, or one of the views of the fit's residuals.
+    GraphView view = GraphView::Curve;
 };
 
 // The label of a power of ten on the logarithmic axis: a plain decimal with the locale's separator
@@ -35,7 +38,7 @@ QString DecadeLabel(int decade, QChar decimalPoint);
 // Draws the whole graph for `state` on a surface of `size` pixels, on any painter: the window, an
 // image, a drawing file. Never fails: a graph without a time or concentration scale (a maximum of 0,
 // a surface too small for the plot frame) draws what needs no such scale, and values far beyond the
-// designed range still paint in bounded time.
+// designed range still paint in bounded time. The diagnostic views are drawn by DrawDiagnosticView.
 void DrawGraph(QPainter& painter, QSize size, const KinoraState& state, const GraphOptions& options = {});
 
 }  // namespace kinora

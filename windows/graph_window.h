@@ -2,6 +2,7 @@
 // The graph window: the curve of the last first approximation's model over the experimental points.
 
 #include <QWidget>
+#include <array>
 #include <functional>
 
 #include "core/experiment.h"
@@ -9,6 +10,7 @@
 #include "windows/graph_drawing.h"
 
 class QAction;
+class QActionGroup;
 class QMenu;
 
 namespace kinora {
@@ -24,6 +26,9 @@ public:
 
     const GraphOptions& Options() const { return options_; }
     void SetOptions(const GraphOptions& options) { options_ = options; }
+    // What is drawn: the shared state, or what `source` makes of it (the weights the views read).
+    void SetPictureState(std::function<KinoraState()> source) { pictureState_ = std::move(source); }
+    KinoraState PictureState() const { return pictureState_ ? pictureState_() : state_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -32,6 +37,7 @@ protected:
 private:
     const KinoraState& state_;
     GraphOptions options_;
+    std::function<KinoraState()> pictureState_;
 };
 
 // The point table's texts as the panel holds them, and the decimal separator it reads numbers with:
@@ -60,6 +66,9 @@ public:
     QAction* SavePictureAction() const { return savePictureAction_; }
     QAction* CopyPictureAction() const { return copyPictureAction_; }
     QAction* StatisticsAction() const { return statisticsAction_; }
+    // The submenu of the views, one checkable item for each, in the order of GraphView.
+    QMenu* ViewMenu() const { return viewMenu_; }
+    QAction* ViewAction(GraphView view) const { return viewActions_[static_cast<int>(view)]; }
     FitStatisticsWindow* StatisticsWindow() const { return statisticsWindow_; }
 
 protected:
@@ -73,6 +82,12 @@ private:
     void SavePicture();
     void CopyPicture();
     void ShowStatistics();
+    void ChooseView(GraphView view);
+    // The points with the weights of the weight fields, every weight 1 without them; a weight text
+    // that does not convert throws its conversion fault.
+    Experiment WeightedPoints() const;
+    // The state the pictures are drawn from: the diagnostic views read the weights of the fields.
+    KinoraState PictureState() const;
 
     const KinoraState& state_;
     Dialogs& dialogs_;
@@ -82,6 +97,8 @@ private:
     QAction* savePictureAction_;
     QAction* copyPictureAction_;
     QAction* statisticsAction_;
+    QMenu* viewMenu_;
+    std::array<QAction*, GraphViewCount> viewActions_{};
     FitStatisticsWindow* statisticsWindow_ = nullptr;  // made on first use
     std::function<WeightFields()> weightFields_;
     QString picturePath_;  // the last picture saved, where the save dialog starts
