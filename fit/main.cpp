@@ -5,6 +5,7 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QDateTime>
+#include <QGuiApplication>
 #include <QString>
 #include <QStringList>
 #include <cerrno>
@@ -22,6 +23,7 @@
 #include "core/pk_parameters.h"
 #include "files/whole_file.h"
 #include "fit/study.h"
+#include "fit/study_plots.h"
 #include "report/report_file.h"
 
 namespace {
@@ -37,7 +39,7 @@ unsigned AllCores() { return std::max(1u, std::thread::hardware_concurrency()); 
 std::string HelpText()
 {
     return "Usage: kinora-fit --model M --criterion C [--dose D] [--mrt T] [--jobs N]\n"
-           "                  [--report FILE] [--summary FILE.csv] DATA.csv\n"
+           "                  [--report FILE] [--summary FILE.csv] [--plots FILE.pdf] DATA.csv\n"
            "\n"
            "Fits every subject of a study as Kinora's main panel fits one experiment when it has just\n"
            "been started: the first approximation with its shape advice, then the second approximation\n"
@@ -60,6 +62,11 @@ std::string HelpText()
            "                  x 100, the number of trials, the derived quantities of the report,\n"
            "                  and the least-squares statistics: WRSS, s, R², AIC, SC, and the\n"
            "                  standard error and CV% of each estimated parameter\n"
+           "  --plots FILE    writes the study's pictures to FILE as a PDF of A4 pages: every subject's\n"
+           "                  points and curve on one semilogarithmic picture and observed against\n"
+           "                  predicted for all; then a page per subject with its curve on linear and\n"
+           "                  semilogarithmic axes, its residuals against time, its coefficients with\n"
+           "                  their SE and CV%, and its status; last, the summary's main columns\n"
            "  --help          shows this text\n"
            "  --version       shows the version of kinora-fit\n"
            "\n"
@@ -67,7 +74,7 @@ std::string HelpText()
            "subject,time,conc or subject,time,conc,weight. A subject has 1 to 10 rows, in time order;\n"
            "its rows may be scattered. Times are in minutes, concentrations in mkg/ml, weights whole\n"
            "numbers (1 when absent). DATA.csv given as - is read from standard input.\n"
-           "Without --report and --summary the summary goes to standard output. Outputs keep the\n"
+           "Without --report, --summary and --plots the summary goes to standard output. Outputs keep the\n"
            "order in which the subjects first appear, whatever the number of jobs.\n"
            "\n"
            "Exit status: 0 when every subject was fitted, 1 when any ended in an advice or a fault,\n"
@@ -85,6 +92,7 @@ struct Arguments {
     unsigned jobs = AllCores();
     std::optional<QString> reportPath;
     std::optional<QString> summaryPath;
+    std::optional<QString> plotsPath;
     QString dataPath;  // "-" for standard input
     bool help = false;
     bool version = false;
@@ -118,9 +126,9 @@ Arguments ParseArguments(int argc, char** argv)
     };
     const QCommandLineOption model = valued("model"), criterion = valued("criterion"), dose = valued("dose"),
                              mrt = valued("mrt"), jobs = valued("jobs"), report = valued("report"),
-                             summary = valued("summary");
+                             summary = valued("summary"), plots = valued("plots");
     QCommandLineParser parser;
-    parser.addOptions({help, version, model, criterion, dose, mrt, jobs, report, summary});
+    parser.addOptions({help, version, model, criterion, dose, mrt, jobs, report, summary, plots});
     if (!parser.parse(words))
         throw UsageError{parser.errorText().toStdString()};
 
@@ -150,6 +158,8 @@ Arguments ParseArguments(int argc, char** argv)
         args.reportPath = parser.value(report);
     if (parser.isSet(summary))
         args.summaryPath = parser.value(summary);
+    if (parser.isSet(plots))
+        args.plotsPath = parser.value(plots);
     const QStringList data = parser.positionalArguments();
     if (data.size() > 1)
         throw UsageError{"one data file only: " + data[0].toStdString() + " and " + data[1].toStdString()};
@@ -179,10 +189,10 @@ WholeFileReading ReadStandardInput()
     }
 }
 
-// A progress line on a terminal, once the fit has taken a second.
+// A progress line on a terminal, once the work has taken a second: "kinora-fit: 5 of 20 subjects fitted".
 class Progress {
 public:
-    explicit Progress(std::size_t total) : total_(total), shown_(isatty(STDERR_FILENO) == 1) {}
+    Progress(std::size_t total, const char* what) : total_(total), what_(what), shown_(isatty(STDERR_FILENO) == 1) {}
     ~Progress()
     {
         if (written_)
@@ -195,18 +205,34 @@ public:
     {
         if (!shown_ || std::chrono::steady_clock::now() - start_ < std::chrono::seconds(1))
             return;
-        const int n = std::fprintf(stderr, "\rkinora-fit: %zu of %zu subjects fitted", done, total_);
+        const int n = std::fprintf(stderr, "\rkinora-fit: %zu of %zu %s", done, total_, what_);
         width_ = std::max<std::size_t>(width_, n > 0 ? static_cast<std::size_t>(n) : 0);
         written_ = true;
     }
 
 private:
     std::size_t total_;
+    const char* what_;
     bool shown_;
     bool written_ = false;
     std::size_t width_ = 0;
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
+
+// The study's PDF. Its pictures need the toolkit's painting and typefaces, and no display: they are
+// drawn on the offscreen platform whatever the environment names, since kinora-fit shows no window.
+void SavePlots(const QString& path, const std::vector<SubjectFit>& fits, const StudyOptions& options)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char name[] = "kinora-fit";
+    char* argv[] = {name, nullptr};
+    const QGuiApplication toolkit(argc, argv);
+    StudyPlotsOptions plots;
+    Progress progress(fits.size(), "pages drawn");
+    plots.progress = [&progress](std::size_t done, std::size_t) { progress(done); };
+    SaveStudyPlots(path, fits, options, plots);
+}
 
 int Run(int argc, char** argv)
 {
@@ -244,7 +270,7 @@ int Run(int argc, char** argv)
 
     std::vector<SubjectFit> fits;
     {
-        Progress progress(subjects.size());
+        Progress progress(subjects.size(), "subjects fitted");
         fits = FitStudy(subjects, options, args.jobs, std::ref(progress));
     }
 
@@ -255,8 +281,10 @@ int Run(int argc, char** argv)
         const std::string summary = StudySummary(fits, options.model);
         if (args.summaryPath)
             SaveReportFile(*args.summaryPath, QString::fromStdString(summary));
-        else if (!args.reportPath)
+        else if (!args.reportPath && !args.plotsPath)
             std::cout << summary << std::flush;
+        if (args.plotsPath)
+            SavePlots(*args.plotsPath, fits, options);
     } catch (const Fault& fault) {
         std::cerr << "kinora-fit: " << fault.message() << "\n";
         return ExitBadUsage;
