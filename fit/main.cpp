@@ -5,6 +5,7 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QDateTime>
+#include <QGuiApplication>
 #include <QString>
 #include <QStringList>
 #include <algorithm>
@@ -28,6 +29,7 @@
 #include "fit/study.h"
 #include "fit/study_comparison.h"
 #include "fit/study_nca.h"
+#include "fit/study_plots.h"
 #include "report/report_file.h"
 
 namespace {
@@ -44,7 +46,8 @@ std::string HelpText()
 {
     return "Usage: kinora-fit --model M --criterion C [--dose D] [--mrt T] [--jobs N]\n"
            "                  [--max-cv P] [--choose-by aic|aicc|sc]\n"
-           "                  [--report FILE] [--summary FILE.csv] [--nca FILE.csv] DATA.csv\n"
+           "                  [--report FILE] [--summary FILE.csv] [--nca FILE.csv]\n"
+           "                  [--plots FILE.pdf] DATA.csv\n"
            "       kinora-fit --nca FILE.csv --route R [--auc-method A] [--dose D] [--jobs N] DATA.csv\n"
            "\n"
            "Fits every subject of a study as Kinora's main panel fits one experiment when it has just\n"
@@ -91,6 +94,11 @@ std::string HelpText()
            "  --max-cv P      when comparing: an estimate is identifiable when its |CV%| is below P\n"
            "                  (default 100)\n"
            "  --choose-by F   when comparing: the figure a model is chosen by, aic (default), aicc or sc\n"
+           "  --plots FILE    writes the study's pictures to FILE as a PDF of A4 pages: every subject's\n"
+           "                  points and curve on one semilogarithmic picture and observed against\n"
+           "                  predicted for all; then a page per subject with its curve on linear and\n"
+           "                  semilogarithmic axes, its residuals against time, its coefficients with\n"
+           "                  their SE and CV%, and its status; last, the summary's main columns\n"
            "  --help          shows this text\n"
            "  --version       shows the version of kinora-fit\n"
            "\n"
@@ -98,7 +106,7 @@ std::string HelpText()
            "subject,time,conc or subject,time,conc,weight. A subject has 1 to 10 rows, in time order;\n"
            "its rows may be scattered. Times are in minutes, concentrations in mkg/ml, weights whole\n"
            "numbers (1 when absent). DATA.csv given as - is read from standard input.\n"
-           "Without --report and --summary the summary goes to standard output. Outputs keep the\n"
+           "Without --report, --summary and --plots the summary goes to standard output. Outputs keep the\n"
            "order in which the subjects first appear, whatever the number of jobs.\n"
            "\n"
            "Exit status: 0 when every subject was fitted, 1 when any ended in an advice or a fault,\n"
@@ -134,6 +142,7 @@ struct Arguments {
     std::optional<QString> ncaPath;
     std::optional<NcaRoute> route;
     AucMethod aucMethod = AucMethod::Linear;
+    std::optional<QString> plotsPath;
     QString dataPath;  // "-" for standard input
     bool help = false;
     bool version = false;
@@ -204,10 +213,11 @@ Arguments ParseArguments(int argc, char** argv)
     const QCommandLineOption model = valued("model"), criterion = valued("criterion"), dose = valued("dose"),
                              mrt = valued("mrt"), jobs = valued("jobs"), report = valued("report"),
                              summary = valued("summary"), maxCv = valued("max-cv"), chooseBy = valued("choose-by"),
-                             nca = valued("nca"), route = valued("route"), aucMethod = valued("auc-method");
+                             nca = valued("nca"), route = valued("route"), aucMethod = valued("auc-method"),
+                             plots = valued("plots");
     QCommandLineParser parser;
-    parser.addOptions(
-        {help, version, model, criterion, dose, mrt, jobs, report, summary, maxCv, chooseBy, nca, route, aucMethod});
+    parser.addOptions({help, version, model, criterion, dose, mrt, jobs, report, summary, maxCv, chooseBy, nca, route,
+                       aucMethod, plots});
     if (!parser.parse(words))
         throw UsageError{parser.errorText().toStdString()};
 
@@ -260,6 +270,8 @@ Arguments ParseArguments(int argc, char** argv)
         args.aucMethod = static_cast<AucMethod>(NamedChoice("--auc-method", text(aucMethod), AucMethodNames));
     if (!args.ncaPath && (args.route || parser.isSet(aucMethod)))
         throw UsageError{std::string(args.route ? "--route" : "--auc-method") + " is for --nca"};
+    if (parser.isSet(plots))
+        args.plotsPath = parser.value(plots);
     const QStringList data = parser.positionalArguments();
     if (data.size() > 1)
         throw UsageError{"one data file only: " + data[0].toStdString() + " and " + data[1].toStdString()};
@@ -272,6 +284,10 @@ Arguments ParseArguments(int argc, char** argv)
         throw UsageError{"--nca with models of both routes needs --route"};
     if (args.models.empty() && !args.ncaPath)
         throw UsageError{"--model is missing"};
+    if (args.plotsPath && (args.models.size() > 1 || args.criteria.size() > 1))
+        throw UsageError{"--plots draws the fits of one model and criterion"};
+    if (args.plotsPath && args.models.empty())
+        throw UsageError{"--plots needs --model"};
     if (!args.models.empty() && args.criteria.empty())
         throw UsageError{"--criterion is missing"};
     if (data.isEmpty())
@@ -296,14 +312,10 @@ WholeFileReading ReadStandardInput()
     }
 }
 
-// A progress line on a terminal, once the fit has taken a second.
+// A progress line on a terminal, once the work has taken a second: "kinora-fit: 5 of 20 subjects fitted".
 class Progress {
 public:
-    // `done` names what is counted: "subjects fitted", or "fits done" when comparing.
-    Progress(std::size_t total, const char* done)
-        : total_(total), done_(done), shown_(isatty(STDERR_FILENO) == 1)
-    {
-    }
+    Progress(std::size_t total, const char* what) : total_(total), what_(what), shown_(isatty(STDERR_FILENO) == 1) {}
     ~Progress()
     {
         if (written_)
@@ -316,14 +328,14 @@ public:
     {
         if (!shown_ || std::chrono::steady_clock::now() - start_ < std::chrono::seconds(1))
             return;
-        const int n = std::fprintf(stderr, "\rkinora-fit: %zu of %zu %s", done, total_, done_);
+        const int n = std::fprintf(stderr, "\rkinora-fit: %zu of %zu %s", done, total_, what_);
         width_ = std::max<std::size_t>(width_, n > 0 ? static_cast<std::size_t>(n) : 0);
         written_ = true;
     }
 
 private:
     std::size_t total_;
-    const char* done_;
+    const char* what_;
     bool shown_;
     bool written_ = false;
     std::size_t width_ = 0;
@@ -364,7 +376,7 @@ bool Write(const Arguments& args, const std::function<std::string()>& reports,
         const std::string summary = summaryText();
         if (args.summaryPath)
             SaveReportFile(*args.summaryPath, QString::fromStdString(summary));
-        else if (!args.reportPath)
+        else if (!args.reportPath && !args.plotsPath)
             std::cout << summary << std::flush;
     } catch (const Fault& fault) {
         std::cerr << "kinora-fit: " << fault.message() << "\n";
@@ -402,6 +414,33 @@ int WriteNcaAfter(const Arguments& args, const std::vector<StudySubject>& subjec
         return fitStatus;
     const int written = WriteNca(args, subjects, args.route.value_or(NcaRouteOf(args.models.front())));
     return written != ExitFitted ? written : fitStatus;
+}
+
+// The study's PDF. Its pictures need the toolkit's painting and typefaces, and no display: they are
+// drawn on the offscreen platform whatever the environment names, since kinora-fit shows no window.
+void SavePlots(const QString& path, const std::vector<SubjectFit>& fits, const StudyOptions& options)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char name[] = "kinora-fit";
+    char* argv[] = {name, nullptr};
+    const QGuiApplication toolkit(argc, argv);
+    StudyPlotsOptions plots;
+    Progress progress(fits.size(), "pages drawn");
+    plots.progress = [&progress](std::size_t done, std::size_t) { progress(done); };
+    SaveStudyPlots(path, fits, options, plots);
+}
+
+// The study's PDF where --plots asks for it; false, having said why, when it cannot be written.
+bool WritePlots(const QString& path, const std::vector<SubjectFit>& fits, const StudyOptions& options)
+{
+    try {
+        SavePlots(path, fits, options);
+    } catch (const Fault& fault) {
+        std::cerr << "kinora-fit: " << fault.message() << "\n";
+        return false;
+    }
+    return true;
 }
 
 int Run(int argc, char** argv)
@@ -448,6 +487,8 @@ int Run(int argc, char** argv)
         fits = FitStudy(subjects, options, args.jobs, std::ref(progress));
     }
     if (!Write(args, [&] { return StudyReports(fits); }, [&] { return StudySummary(fits, options.model); }))
+        return ExitBadUsage;
+    if (args.plotsPath && !WritePlots(*args.plotsPath, fits, options))
         return ExitBadUsage;
     return WriteNcaAfter(args, subjects, ExitStatus(fits));
 }

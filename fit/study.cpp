@@ -249,4 +249,34 @@ std::string StudySummary(const std::vector<SubjectFit>& fits, ModelKind model)
     return text;
 }
 
+std::vector<std::string> StudySummaryMainColumns(ModelKind model)
+{
+    std::vector<std::string> columns = {"subject", "status"};
+    for (const Parameter p : ModelParameters(model))
+        columns.emplace_back(ParameterNames[static_cast<std::size_t>(p)]);
+    for (const char* name : {"error_x100", "wrss", "r_squared", "aic"})
+        columns.emplace_back(name);
+    return columns;
+}
+
+std::vector<std::vector<std::string>> StudySummaryCells(const std::vector<SubjectFit>& fits, ModelKind model,
+                                                        const std::vector<std::string>& columnNames)
+{
+    std::vector<SummaryColumn> chosen;
+    const std::vector<SummaryColumn> columns = SummaryColumns(model);
+    for (const std::string& name : columnNames)
+        for (const SummaryColumn& column : columns)
+            if (column.name == name)
+                chosen.push_back(column);
+    std::vector<std::vector<std::string>> cells(1);
+    for (const SummaryColumn& column : chosen)
+        cells.front().push_back(column.name);
+    for (const SubjectFit& s : fits) {
+        std::vector<std::string>& row = cells.emplace_back();
+        for (const SummaryColumn& column : chosen)
+            row.push_back(column.cell(s));
+    }
+    return cells;
+}
+
 }  // namespace kinora

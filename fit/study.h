@@ -70,4 +70,13 @@ void ForEachInParallel(std::size_t count, unsigned jobs, const std::function<voi
 // least-squares statistics (WRSS, s, R², AIC, SC, and the SE and CV% of each estimated parameter).
 std::string StudySummary(const std::vector<SubjectFit>& fits, ModelKind model);
 
+// The summary's main columns: the subject, its status, the model's coefficients, the error shown and
+// the main least-squares figures.
+std::vector<std::string> StudySummaryMainColumns(ModelKind model);
+
+// The summary's cells of the columns named, header first, in the summary's own words; a name the
+// summary does not have for `model` is left out.
+std::vector<std::vector<std::string>> StudySummaryCells(const std::vector<SubjectFit>& fits, ModelKind model,
+                                                        const std::vector<std::string>& columnNames);
+
 }  // namespace kinora

@@ -730,7 +730,6 @@ QString DecadeLabel(int decade, QChar decimalPoint)
     return QLatin1Char('0') + decimalPoint + QString(-decade - 1, QLatin1Char('0')) + QLatin1Char('1');
 }
 
-// The curve of the recorded model, in black.
 namespace {
 
 // The state's one curve, in black, when its model draws one.
@@ -744,8 +743,15 @@ std::vector<DrawnCurve> StateCurves(const KinoraState& state)
 
 }  // namespace
 
+// The curve of the recorded model, in black, or one of the views of its residuals.
 void DrawGraph(QPainter& painter, QSize size, const KinoraState& state, const GraphOptions& options)
 {
+    if (size.width() <= 0 || size.height() <= 0)
+        return;
+    if (options.view != GraphView::Curve) {
+        DrawDiagnosticView(painter, size, state, options);
+        return;
+    }
     Draw(painter, size, state.experiment, StateCurves(state), options);
 }
 

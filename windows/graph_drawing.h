@@ -12,6 +12,7 @@
 #include <span>
 
 #include "core/experiment.h"
+#include "windows/diagnostic_drawing.h"
 
 class QPainter;
 class QPoint;
@@ -47,6 +48,8 @@ struct GraphOptions {
     bool logScale = false;
     // The decimal separator of the logarithmic axis's labels.
     QChar decimalPoint = QLatin1Char('.');
+    // The curve over the points, or one of the views of the fit's residuals.
+    GraphView view = GraphView::Curve;
     // The λz points and line over the points and the curve; none in the designed picture.
     std::optional<LambdaZMarks> lambdaZ;
 };
@@ -58,7 +61,7 @@ QString DecadeLabel(int decade, QChar decimalPoint);
 // Draws the whole graph for `state` on a surface of `size` pixels, on any painter: the window, an
 // image, a drawing file. Never fails: a graph without a time or concentration scale (a maximum of 0,
 // a surface too small for the plot frame) draws what needs no such scale, and values far beyond the
-// designed range still paint in bounded time.
+// designed range still paint in bounded time. The diagnostic views are drawn by DrawDiagnosticView.
 void DrawGraph(QPainter& painter, QSize size, const KinoraState& state, const GraphOptions& options = {});
 
 // The experimental point drawn nearest to `pixel` on a surface of `size`, within a few pixels of its

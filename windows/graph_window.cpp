@@ -1,6 +1,7 @@
 #include "windows/graph_window.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -11,6 +12,7 @@
 #include <QSettings>
 #include <QVBoxLayout>
 
+#include "core/fault.h"
 #include "core/fit_statistics.h"
 #include "windows/dialogs.h"
 #include "windows/fit_statistics_window.h"
@@ -23,9 +25,20 @@ namespace kinora {
 
 namespace {
 
-// The one setting of the graph, kept between runs under the program's names.
+// The settings of the graph, kept between runs under the program's names.
 const QString LogScaleKey = QStringLiteral("graph/logarithmicScale");
+const QString ViewKey = QStringLiteral("graph/view");
 
+
+// The view remembered by its name; a name this version does not know is the curve.
+GraphView RememberedView()
+{
+    const QString key = QSettings().value(ViewKey).toString();
+    for (int i = 0; i < GraphViewCount; ++i)
+        if (key == QLatin1String(GraphViewDescriptions[i].key))
+            return static_cast<GraphView>(i);
+    return GraphView::Curve;
+}
 
 }  // namespace
 
@@ -40,7 +53,7 @@ void PaintBox::paintEvent(QPaintEvent*)
     // Only exhausted memory can make the drawing fail; a paint event has nowhere to report it, and
     // the next paint draws the whole picture again.
     try {
-        DrawGraph(painter, size(), state_, options_);
+        DrawGraph(painter, size(), PictureState(), options_);
     } catch (const std::exception&) {
     }
 }
@@ -67,6 +80,7 @@ GraphWindow::GraphWindow(const KinoraState& state, Dialogs& dialogs, QWidget* pa
       savePictureAction_(contextMenu_->addAction(QStringLiteral("Сохранить рисунок..."))),
       copyPictureAction_(contextMenu_->addAction(QStringLiteral("Копировать рисунок"))),
       statisticsAction_(contextMenu_->addAction(QStringLiteral("Статистика подгонки..."))),
+      viewMenu_(contextMenu_->addMenu(QStringLiteral("Вид"))),
       ncaAction_(contextMenu_->addAction(QStringLiteral("Некомпартментный анализ..."))),
       nca_(new GraphNca(state, this))
 {
@@ -81,7 +95,19 @@ GraphWindow::GraphWindow(const KinoraState& state, Dialogs& dialogs, QWidget* pa
     GraphOptions options;
     options.decimalPoint = QLatin1Char(LocaleDecimalSeparator());
     options.logScale = QSettings().value(LogScaleKey, false).toBool();
+    options.view = RememberedView();
     surface_->SetOptions(options);
+    surface_->SetPictureState([this] { return PictureState(); });
+    auto* views = new QActionGroup(this);
+    for (int i = 0; i < GraphViewCount; ++i) {
+        const auto view = static_cast<GraphView>(i);
+        QAction* action = viewMenu_->addAction(QString::fromUtf8(Describe(view).caption));
+        action->setCheckable(true);
+        action->setChecked(view == options.view);
+        views->addAction(action);
+        connect(action, &QAction::triggered, this, [this, view] { RunGuarded(dialogs_, this, [&] { ChooseView(view); }); });
+        viewActions_[static_cast<std::size_t>(i)] = action;
+    }
     logScaleAction_->setCheckable(true);
     logScaleAction_->setChecked(options.logScale);
     connect(logScaleAction_, &QAction::toggled, this, GuardedSlot(dialogs_, this, &GraphWindow::ToggleLogScale));
@@ -92,6 +118,8 @@ GraphWindow::GraphWindow(const KinoraState& state, Dialogs& dialogs, QWidget* pa
     connect(nca_, &GraphNca::MarksChanged, this, GuardedSlot(dialogs_, this, &GraphWindow::ShowNcaMarks));
     // With the analysis open, a click on a point picks it for λz or leaves it out.
     surface_->SetPointClick([this](int point) {
+        if (surface_->Options().view != GraphView::Curve)  // the points stand elsewhere in the other views
+            return false;
         bool taken = false;
         RunGuarded(dialogs_, this, [&] { taken = nca_->TogglePoint(point); });
         return taken;
@@ -122,6 +150,42 @@ void GraphWindow::ToggleLogScale(bool checked)
     surface_->repaint();
 }
 
+void GraphWindow::ChooseView(GraphView view)
+{
+    GraphOptions options = surface_->Options();
+    options.view = view;
+    surface_->SetOptions(options);
+    QSettings().setValue(ViewKey, QString::fromLatin1(Describe(view).key));
+    surface_->repaint();
+}
+
+Experiment GraphWindow::WeightedPoints() const
+{
+    Experiment points = state_.experiment;
+    points.PointWeight.fill(1);
+    if (weightFields_) {
+        const WeightFields fields = weightFields_();
+        ReadPointWeights(fields.table, fields.decimalSeparator, points);
+    }
+    return points;
+}
+
+// The curve needs no weights; the residuals are weighted as the statistics weight them. A weight text
+// that does not convert (the fields admit digits only, so hardly ever) leaves every weight 1, since a
+// paint cannot stop to say so.
+KinoraState GraphWindow::PictureState() const
+{
+    KinoraState shown = state_;
+    if (surface_->Options().view == GraphView::Curve)
+        return shown;
+    try {
+        shown.experiment = WeightedPoints();
+    } catch (const Fault&) {
+        shown.experiment.PointWeight.fill(1);
+    }
+    return shown;
+}
+
 // The picture at the surface's size, in the format the chosen file's extension names.
 void GraphWindow::SavePicture()
 {
@@ -134,25 +198,20 @@ void GraphWindow::SavePicture()
         return;
     }
     picturePath_ = *path;
-    SaveGraphPicture(*path, surface_->size(), state_, surface_->Options());
+    SaveGraphPicture(*path, surface_->size(), PictureState(), surface_->Options());
 }
 
 void GraphWindow::CopyPicture()
 {
-    QGuiApplication::clipboard()->setImage(GraphImage(surface_->size(), state_, surface_->Options()));
+    QGuiApplication::clipboard()->setImage(GraphImage(surface_->size(), PictureState(), surface_->Options()));
 }
 
 // The statistics of the points and coefficients the graph shows, with the weights of the weight fields.
 void GraphWindow::ShowStatistics()
 {
-    Experiment points = state_.experiment;
-    points.PointWeight.fill(1);
-    if (weightFields_) {
-        if (statisticsWindow_)
-            statisticsWindow_->hide();  // a refused weight leaves no earlier statistics standing
-        const WeightFields fields = weightFields_();
-        ReadPointWeights(fields.table, fields.decimalSeparator, points);
-    }
+    if (statisticsWindow_ && weightFields_)
+        statisticsWindow_->hide();  // a refused weight leaves no earlier statistics standing
+    const Experiment points = WeightedPoints();
     if (!statisticsWindow_)
         statisticsWindow_ = new FitStatisticsWindow(this);
     statisticsWindow_->ShowStatistics(ComputeFitStatistics(state_.CurveModel, points, state_.params));

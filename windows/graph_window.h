@@ -2,6 +2,7 @@
 // The graph window: the curve of the last first approximation's model over the experimental points.
 
 #include <QWidget>
+#include <array>
 #include <functional>
 
 #include "core/comparison_fits.h"
@@ -10,6 +11,7 @@
 #include "windows/graph_drawing.h"
 
 class QAction;
+class QActionGroup;
 class QMenu;
 
 namespace kinora {
@@ -29,6 +31,9 @@ public:
     void SetOptions(const GraphOptions& options) { options_ = options; }
     // What a left click on a drawn point does instead of redrawing; true when it took the click.
     void SetPointClick(std::function<bool(int point)> handler) { pointClick_ = std::move(handler); }
+    // What is drawn: the shared state, or what `source` makes of it (the weights the views read).
+    void SetPictureState(std::function<KinoraState()> source) { pictureState_ = std::move(source); }
+    KinoraState PictureState() const { return pictureState_ ? pictureState_() : state_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -38,6 +43,7 @@ private:
     const KinoraState& state_;
     GraphOptions options_;
     std::function<bool(int point)> pointClick_;
+    std::function<KinoraState()> pictureState_;
 };
 
 // The point table's texts as the panel holds them, and the decimal separator it reads numbers with:
@@ -77,6 +83,9 @@ public:
     QAction* SavePictureAction() const { return savePictureAction_; }
     QAction* CopyPictureAction() const { return copyPictureAction_; }
     QAction* StatisticsAction() const { return statisticsAction_; }
+    // The submenu of the views, one checkable item for each, in the order of GraphView.
+    QMenu* ViewMenu() const { return viewMenu_; }
+    QAction* ViewAction(GraphView view) const { return viewActions_[static_cast<int>(view)]; }
     FitStatisticsWindow* StatisticsWindow() const { return statisticsWindow_; }
     QAction* NcaAction() const { return ncaAction_; }
     GraphNca* Nca() const { return nca_; }
@@ -95,6 +104,12 @@ private:
     void ShowNca();
     void ShowNcaMarks();
     void CompareModels();
+    void ChooseView(GraphView view);
+    // The points with the weights of the weight fields, every weight 1 without them; a weight text
+    // that does not convert throws its conversion fault.
+    Experiment WeightedPoints() const;
+    // The state the pictures are drawn from: the diagnostic views read the weights of the fields.
+    KinoraState PictureState() const;
 
     const KinoraState& state_;
     Dialogs& dialogs_;
@@ -104,6 +119,8 @@ private:
     QAction* savePictureAction_;
     QAction* copyPictureAction_;
     QAction* statisticsAction_;
+    QMenu* viewMenu_;
+    std::array<QAction*, GraphViewCount> viewActions_{};
     FitStatisticsWindow* statisticsWindow_ = nullptr;  // made on first use
     QAction* ncaAction_;
     GraphNca* nca_;

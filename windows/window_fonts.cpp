@@ -6,14 +6,6 @@
 
 namespace kinora {
 
-QFont SansSerifFont(int pixelHeight)
-{
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(pixelHeight);
-    return font;
-}
-
 namespace {
 
 QFont FaceAt(const QString& family, QFont::StyleHint hint, int pixelHeight)

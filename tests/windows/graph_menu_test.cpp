@@ -82,15 +82,20 @@ protected:
     }
 };
 
-TEST_F(GraphMenu, ARightClickOpensItsItems)
+TEST_F(GraphMenu, ARightClickOpensTheItemsAndTheViews)
 {
     QStringList captions;
     for (const QAction* action : form->ContextMenu()->actions())
         captions << action->text();
     EXPECT_EQ(captions, (QStringList{QStringLiteral("Логарифмическая шкала"), QStringLiteral("Сохранить рисунок..."),
                                      QStringLiteral("Копировать рисунок"), QStringLiteral("Статистика подгонки..."),
-                                     QStringLiteral("Некомпартментный анализ..."),
+                                     QStringLiteral("Вид"), QStringLiteral("Некомпартментный анализ..."),
                                      QStringLiteral("Сравнить модели...")}));
+    QStringList views;
+    for (const QAction* action : form->ViewMenu()->actions())
+        views << action->text() + (action->isChecked() ? QStringLiteral(" *") : QString());
+    EXPECT_EQ(views, (QStringList{QStringLiteral("Кривая *"), QStringLiteral("Остатки от времени"),
+                                  QStringLiteral("Остатки от прогноза"), QStringLiteral("Наблюдаемые и расчетные")}));
     EXPECT_TRUE(form->LogScaleAction()->isCheckable());
     EXPECT_FALSE(form->LogScaleAction()->isChecked());
 
@@ -117,6 +122,61 @@ TEST_F(GraphMenu, TheLogarithmicViewIsDrawnAndRememberedBetweenRuns)
     form->LogScaleAction()->trigger();
     EXPECT_EQ(Shown(*form), linear);
     EXPECT_FALSE(GraphWindow(state, dialogs).LogScaleAction()->isChecked());
+}
+
+TEST_F(GraphMenu, EachViewIsDrawnSavedCopiedAndRememberedBetweenRuns)
+{
+    const QSize size = form->Surface()->size();
+    Experiment unweighted = state.experiment;
+    unweighted.PointWeight.fill(1);  // without the weight fields, as the statistics weigh
+    KinoraState weighed = state;
+    weighed.experiment = unweighted;
+    for (const GraphView view : {GraphView::ResidualsOverTime, GraphView::ResidualsOverPrediction,
+                                 GraphView::ObservedOverPredicted, GraphView::Curve}) {
+        const QString name = QString::fromLatin1(Describe(view).key);
+        form->ViewAction(view)->trigger();
+        EXPECT_TRUE(form->ViewAction(view)->isChecked()) << name.toStdString();
+        GraphOptions options{false, form->Surface()->Options().decimalPoint, view, std::nullopt};
+        const QImage expected = GraphImage(size, view == GraphView::Curve ? state : weighed, options);
+        EXPECT_EQ(Shown(*form), expected) << name.toStdString();
+        form->CopyPictureAction()->trigger();
+        EXPECT_EQ(QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32), expected);
+        SaveAs(folder.filePath(name + QStringLiteral(".png")));
+        EXPECT_EQ(QImage(folder.filePath(name + QStringLiteral(".png"))).convertToFormat(QImage::Format_RGB32), expected);
+        GraphWindow next(state, dialogs);
+        EXPECT_EQ(next.Surface()->Options().view, view) << name.toStdString();
+        EXPECT_TRUE(next.ViewAction(view)->isChecked());
+    }
+    // The view follows the data as the curve does.
+    form->ViewAction(GraphView::ObservedOverPredicted)->trigger();
+    const QImage before = Shown(*form);
+    state.params.ParamA = 5;
+    form->PaintGraph();
+    EXPECT_NE(Shown(*form), before);
+    // A view this version does not know is the curve.
+    QSettings(QStringLiteral("Kinora"), QStringLiteral("Kinora")).setValue(QStringLiteral("graph/view"), QStringLiteral("sideways"));
+    EXPECT_EQ(GraphWindow(state, dialogs).Surface()->Options().view, GraphView::Curve);
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(GraphMenu, TheResidualsAreWeightedByTheWeightFields)
+{
+    PointTableText table{};
+    for (int i = 0; i < 8; ++i)
+        table[i].weight = i == 3 ? "9" : "";
+    form->SetWeightFields([&] { return WeightFields{table, ','}; });
+    form->ViewAction(GraphView::ResidualsOverTime)->trigger();
+    KinoraState weighed = state;
+    weighed.experiment.PointWeight.fill(1);
+    weighed.experiment.PointWeight[3] = 9;
+    const GraphOptions options{false, form->Surface()->Options().decimalPoint, GraphView::ResidualsOverTime, std::nullopt};
+    EXPECT_EQ(Shown(*form), GraphImage(form->Surface()->size(), weighed, options));
+    // A weight the fields cannot give draws every weight as 1, with no box in the middle of a paint.
+    table[3].weight = "x";
+    form->PaintGraph();
+    weighed.experiment.PointWeight[3] = 1;
+    EXPECT_EQ(Shown(*form), GraphImage(form->Surface()->size(), weighed, options));
+    EXPECT_TRUE(dialogs.messages.empty());
 }
 
 TEST_F(GraphMenu, PicturesAreWrittenInTheFormatTheirExtensionNames)
