@@ -2,10 +2,8 @@
 
 #include <functional>
 
-#include "core/checked.h"
 #include "core/fault.h"
 #include "core/model.h"
-#include "core/number_text.h"
 #include "core/parameter_display.h"
 
 namespace kinora {
@@ -74,7 +72,7 @@ SecondApproximationResult FittingSteps::SecondApproximation()
         const SearchSurroundings surroundings(view_, *model_);
         for (Parameter p : SearchedParameters(*model_))
             input.start[p] = TakenValue(view_.SpinText(p), p);
-        input.startError = (Real(ParseReal(view_.ErrorText(), decimalSeparator_)) / 100.0).value();
+        input.startError = StartingError(input);
         found = RunSearch(input, [this] { return view_.SearchEvents(); });
     }
     result.trials = found.trials;
@@ -159,8 +157,7 @@ SearchInput SearchAsThePanelStarts(ModelKind model, FitCriterion criterion, cons
         EstimateParameters(model, points, shown);
     for (Parameter p : SearchedParameters(model))  // published into the editor and taken back from it
         in.start[p] = PublishedValue(shown[p], p) / DisplayScale(p);
-    const double err = ComputeError(model, criterion, points, in.start, [](std::int64_t) {});
-    in.startError = (Real(static_cast<double>(ShownError(err))) / 100.0).value();
+    in.startError = StartingError(in);
     return in;
 }
 

@@ -320,6 +320,42 @@ TEST_F(PanelTest, SecondApproximationShowsTheFasterPhaseAsAlpha)
     EXPECT_EQ(ErrorText(), QStringLiteral("43"));
 }
 
+// The search starts from the weighted error of the values shown, whatever the error field shows:
+// weights above 1 and errors that show as 0 leave it free to improve on the first approximation.
+TEST_F(PanelTest, SecondApproximationStartsFromTheWeightedErrorOfTheShownValues)
+{
+    const QStringList concs = {"10", "7", "4.5", "3.2", "2.5", "1.6", "1.0"};
+    struct Case {
+        const char* name;
+        double scale;
+        QStringList weights;
+        std::vector<int> first, second;
+    };
+    const Case cases[] = {
+        // weighted least squares on the falling points moves on from the first approximation
+        {"weights 3, 1, 1, 1, 1, 2, 5", 1, {"3", "1", "1", "1", "1", "2", "5"}, {16554, 67202, 6554, 7833, 0},
+         {9431, 51308, 6315, 7685, 0}},
+        // concentrations a hundredth as large: the error field shows 0 before the search
+        {"an error shown as 0", 0.01, {"1", "1", "1", "1", "1", "1", "1"}, {166, 67202, 66, 7833, 0},
+         {94, 51507, 64, 7750, 0}},
+    };
+    for (const Case& c : cases) {
+        for (int row = 1; row <= 7; ++row)
+            SetRow(row, TimeField(row)->text(), QString::number(concs[row - 1].toDouble() * c.scale), c.weights[row - 1]);
+        ChooseModel(0);
+        ChooseModel(2);
+        Press(Command::FirstApproximation);
+        ChooseCriterion(1);
+        EXPECT_EQ(SpinValues(), c.first) << c.name;
+        if (c.scale < 1) {
+            EXPECT_EQ(ErrorText(), QStringLiteral("0")) << c.name;
+        }
+        Press(Command::SecondApproximation);
+        EXPECT_TRUE(dialogs.messages.empty()) << c.name;
+        EXPECT_EQ(SpinValues(), c.second) << c.name;
+    }
+}
+
 TEST_F(PanelTest, SecondApproximationNeedsTheFirstFourRows)
 {
     ChooseModel(1);
