@@ -84,7 +84,7 @@ GraphWindow::GraphWindow(const KinoraState& state, Dialogs& dialogs, QWidget* pa
 
 GraphWindow::~GraphWindow() = default;
 
-void GraphWindow::PaintGraph() { surface_->repaint(); }
+void GraphWindow::PaintGraph() { surface_->update(); }
 
 void GraphWindow::contextMenuEvent(QContextMenuEvent* event) { contextMenu_->popup(event->globalPos()); }
 

@@ -48,7 +48,8 @@ public:
     ~GraphWindow() override;
 
     PaintBox* Surface() const { return surface_; }
-    // Redraws the whole graph at once on the visible surface.
+    // The whole graph is drawn again when the events are next processed: once for a command, however
+    // many coefficients it publishes.
     void PaintGraph();
 
     // Where the fit statistics take the weight fields from; without it every weight is 1.

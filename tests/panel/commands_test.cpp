@@ -5,6 +5,8 @@
 
 #include "report/report_window.h"
 #include "tests/panel/panel_fixture.h"
+#include "tests/support/paint_counter.h"
+#include "windows/graph_window.h"
 #include "windows/progress_window.h"
 
 #include <QPlainTextEdit>
@@ -31,6 +33,19 @@ TEST_F(PanelTest, FirstApproximationPublishesTheEstimatesOfModelsWithAbsorption)
     EXPECT_EQ(panel.State().CurveModel, ModelKind::TwoCompartmentAbsorption);
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_NE(ErrorText(), QStringLiteral("0"));
+}
+
+// Publishing five coefficients runs five change handlers, each asking for a redraw; the graph is
+// painted once, when the command is done.
+TEST_F(PanelTest, ACommandPaintsTheGraphOnce)
+{
+    QCoreApplication::processEvents();
+    PaintCounter counter(program.Graph().Surface());
+    ChooseModel(3);
+    Press(Command::FirstApproximation);
+    EXPECT_EQ(counter.paints, 0) << "nothing is painted while the command runs";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.paints, 1);
 }
 
 TEST_F(PanelTest, FirstApproximationAdvisesAbsorptionForTheRisingSample)
