@@ -262,7 +262,7 @@ TEST(FitStatisticsText, FiguresThatCannotBeFormedReadAsADashWithTheReason)
     EXPECT_TRUE(lines.contains(QStringLiteral("s         = —")));
     EXPECT_TRUE(lines.contains(QStringLiteral("SC (BIC)  = %1").arg(*stats.schwarzCriterion, 0, 'g', 6)));
     EXPECT_TRUE(lines.contains(QStringLiteral("α                  0.03             —             —")));
-    EXPECT_EQ(lines.back(), QStringLiteral("— s and the standard errors need more points than parameters (n = 4, p = 5)."));
+    EXPECT_EQ(lines.back(), QStringLiteral("— s and the standard errors need more points of weight above 0 than parameters (N = 4, p = 5)."));
     for (const QString& line : lines)
         EXPECT_FALSE(line.contains(QStringLiteral("nan")) || line.contains(QStringLiteral("inf"))) << line.toStdString();
 }
