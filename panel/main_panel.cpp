@@ -102,7 +102,8 @@ void MainPanel::SetWindows(const SecondaryWindows& windows)
     windows_ = windows;
     // The fit statistics read the weights from the weight fields, as the second approximation does.
     if (windows_.graph)
-        windows_.graph->SetWeightFields([this] { return WeightFields{TableTexts(), decimalSeparator_}; });
+        windows_.graph->SetWeightFields(
+            [this] { return WeightFields{TableTexts(), decimalSeparator_, SelectedModel().has_value()}; });
 }
 
 void MainPanel::FocusFirstControl() { modelChoice_->EntryItem()->setFocus(Qt::TabFocusReason); }

@@ -10,8 +10,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSettings>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/fault.h"
 #include "core/fit_statistics.h"
 #include "windows/dialogs.h"
 #include "windows/fit_statistics_window.h"
@@ -60,7 +62,8 @@ GraphWindow::GraphWindow(const KinoraState& state, Dialogs& dialogs, QWidget* pa
       logScaleAction_(contextMenu_->addAction(QStringLiteral("Логарифмическая шкала"))),
       savePictureAction_(contextMenu_->addAction(QStringLiteral("Сохранить рисунок..."))),
       copyPictureAction_(contextMenu_->addAction(QStringLiteral("Копировать рисунок"))),
-      statisticsAction_(contextMenu_->addAction(QStringLiteral("Статистика подгонки...")))
+      statisticsAction_(contextMenu_->addAction(QStringLiteral("Статистика подгонки..."))),
+      statisticsTimer_(new QTimer(this))
 {
     setWindowTitle(GraphCaption);
     setFont(SansSerifFont(GraphFontPixels));
@@ -80,11 +83,17 @@ GraphWindow::GraphWindow(const KinoraState& state, Dialogs& dialogs, QWidget* pa
     connect(savePictureAction_, &QAction::triggered, this, GuardedSlot(dialogs_, this, &GraphWindow::SavePicture));
     connect(copyPictureAction_, &QAction::triggered, this, GuardedSlot(dialogs_, this, &GraphWindow::CopyPicture));
     connect(statisticsAction_, &QAction::triggered, this, GuardedSlot(dialogs_, this, &GraphWindow::ShowStatistics));
+    statisticsTimer_->setInterval(300);
+    connect(statisticsTimer_, &QTimer::timeout, this, GuardedSlot(dialogs_, this, &GraphWindow::RefreshStatistics));
 }
 
 GraphWindow::~GraphWindow() = default;
 
-void GraphWindow::PaintGraph() { surface_->update(); }
+void GraphWindow::PaintGraph()
+{
+    surface_->update();
+    RefreshStatistics();
+}
 
 void GraphWindow::contextMenuEvent(QContextMenuEvent* event) { contextMenu_->popup(event->globalPos()); }
 
@@ -118,19 +127,45 @@ void GraphWindow::CopyPicture()
 }
 
 // The statistics of the points and coefficients the graph shows, with the weights of the weight fields.
-void GraphWindow::ShowStatistics()
+FitStatistics GraphWindow::CurrentStatistics() const
 {
     Experiment points = state_.experiment;
     points.PointWeight.fill(1);
     if (weightFields_) {
-        if (statisticsWindow_)
-            statisticsWindow_->hide();  // a refused weight leaves no earlier statistics standing
         const WeightFields fields = weightFields_();
+        if (!fields.modelChosen) {
+            FitStatistics nothing;
+            nothing.model = static_cast<ModelKind>(ModelKindCount);
+            nothing.gaps.push_back("No model is chosen: there is no fit to describe.");
+            return nothing;
+        }
         ReadPointWeights(fields.table, fields.decimalSeparator, points);
     }
+    return ComputeFitStatistics(state_.CurveModel, points, state_.params);
+}
+
+void GraphWindow::ShowStatistics()
+{
+    if (statisticsWindow_)
+        statisticsWindow_->hide();  // a refused weight leaves no earlier statistics standing
+    const FitStatistics stats = CurrentStatistics();
     if (!statisticsWindow_)
         statisticsWindow_ = new FitStatisticsWindow(this);
-    statisticsWindow_->ShowStatistics(ComputeFitStatistics(state_.CurveModel, points, state_.params));
+    statisticsWindow_->ShowStatistics(stats, surface_->Options().decimalPoint);
+    statisticsTimer_->start();
+}
+
+void GraphWindow::RefreshStatistics()
+{
+    if (!statisticsWindow_ || !statisticsWindow_->isVisible()) {
+        statisticsTimer_->stop();
+        return;
+    }
+    try {
+        statisticsWindow_->UpdateStatistics(CurrentStatistics(), surface_->Options().decimalPoint);
+    } catch (const Fault& fault) {
+        statisticsWindow_->MarkStale(QString::fromStdString(fault.message()));
+    }
 }
 
 void GraphWindow::closeEvent(QCloseEvent* event)
