@@ -61,31 +61,50 @@ void BM_FitStudy(benchmark::State& state)
     state.SetLabel(std::to_string(jobs) + (jobs == 1 ? " job" : " jobs"));
 }
 
-void BM_KinoraFitProgram(benchmark::State& state)
+// kinora-fit on every core over a study file of `subjects`, writing the report and the summary.
+int RunKinoraFit(benchmark::State& state, const std::string& study, unsigned jobs)
 {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("kinora_fit_bench_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     const std::filesystem::path data = dir / "study.csv";
-    std::ofstream(data, std::ios::binary) << StudyText();
+    std::ofstream(data, std::ios::binary) << study;
     const std::string command = std::string(KINORA_FIT_PROGRAM) + " --model 1 --criterion 0 --jobs " +
-                                std::to_string(state.range(0)) + " --report " + (dir / "report.txt").string() +
+                                std::to_string(jobs) + " --report " + (dir / "report.txt").string() +
                                 " --summary " + (dir / "summary.csv").string() + " " + data.string();
+    int runs = 0;
     for (auto _ : state) {
         const int status = std::system(command.c_str());
         if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) > 1) {
             state.SkipWithError("kinora-fit failed");
             break;
         }
+        ++runs;
     }
     std::filesystem::remove_all(dir);
+    return runs;
+}
+
+void BM_KinoraFitProgram(benchmark::State& state)
+{
+    RunKinoraFit(state, StudyText(), static_cast<unsigned>(state.range(0)));
     state.SetLabel(std::to_string(state.range(0)) + (state.range(0) == 1 ? " job" : " jobs"));
+}
+
+// The program on every core over studies of 10,000 and 100,000 subjects with --report: the time per
+// subject stays the same as the study grows.
+void BM_KinoraFitReportBySize(benchmark::State& state)
+{
+    const int subjects = static_cast<int>(state.range(0));
+    RunKinoraFit(state, bench::GeneratedStudy(subjects), AllCores());
+    state.SetLabel(std::to_string(subjects) + " subjects");
 }
 
 BENCHMARK(BM_FitStudy)->Arg(1)->Arg(AllCores())->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_KinoraFitProgram)->Arg(1)->Arg(AllCores())->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_KinoraFitReportBySize)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
-// The console table as usual, and the wall time of each benchmark by its number of jobs for the
-// speed-ups printed at the end.
+// The console table as usual, and the wall time of each benchmark by its number of jobs (or subjects)
+// for the speed-ups and the growth printed at the end.
 class SpeedUpReporter : public bench::SummingReporter {
 public:
     void Take(const Run& run) override
@@ -105,6 +124,12 @@ public:
             const double one = byJobs.at(1), all = byJobs.rbegin()->second;
             std::printf("%-22s %12.3f %12.3f %9.2fx  (%d cores)\n", name.c_str(), one, all, one / all,
                         byJobs.rbegin()->first);
+        }
+        const auto bySize = seconds_.find("BM_KinoraFitReportBySize");
+        if (bySize != seconds_.end() && bySize->second.count(10'000) && bySize->second.count(100'000)) {
+            const double small = bySize->second.at(10'000) / 10'000, large = bySize->second.at(100'000) / 100'000;
+            std::printf("\nkinora-fit --report, ms per subject: %.4f at 10,000, %.4f at 100,000, ratio %.2f\n",
+                        small * 1e3, large * 1e3, large / small);
         }
     }
 

@@ -67,9 +67,23 @@ void BM_PaintDenseConcentrationTicks(benchmark::State& bench)
     PaintGraph(bench, state);
 }
 
+// The same maximum on both axes, from a few units to a million: a paint costs about the same at each.
+void BM_PaintEqualMaxima(benchmark::State& bench)
+{
+    kinora::KinoraState state = FittedExperiment();
+    state.experiment.MaxTime = static_cast<double>(bench.range(2));
+    state.experiment.MaxConc = static_cast<double>(bench.range(2));
+    PaintGraph(bench, state);
+}
+
 BENCHMARK(BM_PaintFittedGraph)->Args({1920, 1080})->Args({347, 327})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintFittedGraphLogScale)->Args({1920, 1080})->Args({347, 327})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintDenseConcentrationTicks)->Args({347, 327, 6000})->Args({347, 327, 47240})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintEqualMaxima)
+    ->Args({347, 327, 10})
+    ->Args({347, 327, 10'000})
+    ->Args({347, 327, 1'000'000})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintHugeScales)->Args({1920, 1080})->Args({347, 327})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintLongestDesignedTime)->Args({1920, 1080})->Args({347, 327})->Unit(benchmark::kMillisecond);
 

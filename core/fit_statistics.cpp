@@ -126,6 +126,10 @@ FitStatistics ComputeFitStatistics(ModelKind model, const Experiment& points, co
         return stats;
     }
 
+    // N counts every point of weight above 0, whether or not the curve can be computed there.
+    for (int i = 0; i < n; ++i)
+        stats.weightedPoints += points.PointWeight[i] > 0;
+
     bool negativeWeight = false;
     double sumLnWeights = 0;
     for (int i = 0; i < n; ++i) {
@@ -143,10 +147,8 @@ FitStatistics ComputeFitStatistics(ModelKind model, const Experiment& points, co
         if (w >= 0)
             row.weightedResidual = Finite(std::sqrt(w) * residual);
         negativeWeight = negativeWeight || w < 0;
-        if (w > 0) {
-            ++stats.weightedPoints;
+        if (w > 0)
             sumLnWeights += std::log(w);
-        }
         stats.residuals.push_back(row);
     }
 
@@ -195,12 +197,13 @@ FitStatistics ComputeFitStatistics(ModelKind model, const Experiment& points, co
         stats.schwarzCriterion = Finite(fit + std::log(static_cast<double>(N)) * (p + 1));
     }
 
-    if (n <= p) {
-        stats.gaps.push_back("s and the standard errors need more points than parameters (n = " + Count(n) +
-                             ", p = " + Count(p) + ").");
+    // The residual degrees of freedom are those of the points that take part in the fit.
+    if (N <= p) {
+        stats.gaps.push_back("s and the standard errors need more points of weight above 0 than parameters (N = " +
+                             Count(N) + ", p = " + Count(p) + ").");
         return stats;
     }
-    const double s2 = wrss / (n - p);
+    const double s2 = wrss / (N - p);
     stats.residualStandardError = Finite(std::sqrt(s2));
 
     std::vector<JacobianRow> rows;

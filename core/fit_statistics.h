@@ -34,7 +34,7 @@ struct FitStatistics {
     int parameters = 0;      // p, the model's estimated parameters
     int weightedPoints = 0;  // N, the points of weight above 0
     std::optional<double> wrss;                   // Σ w (measured - computed)²
-    std::optional<double> residualStandardError;  // s = √(WRSS / (n - p))
+    std::optional<double> residualStandardError;  // s = √(WRSS / (N - p))
     std::optional<double> rSquared;               // unweighted
     std::optional<double> aic;                    // as R's AIC() gives it for a weighted nls fit
     std::optional<double> schwarzCriterion;       // BIC: ln N (p + 1) in place of 2 (p + 1)

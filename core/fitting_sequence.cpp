@@ -2,10 +2,8 @@
 
 #include <functional>
 
-#include "core/checked.h"
 #include "core/fault.h"
 #include "core/model.h"
-#include "core/number_text.h"
 #include "core/parameter_display.h"
 
 namespace kinora {
@@ -71,8 +69,10 @@ SecondApproximationResult FittingSteps::SecondApproximation()
     input.points = experiment;
     for (Parameter p : SearchedParameters(*model_))
         input.start[p] = TakenValue(view_.SpinText(p), p);
-    input.startError = (Real(ParseReal(view_.ErrorText(), decimalSeparator_)) / 100.0).value();
     SearchResult found;
+    // The start's own weighted error, not the rounded unweighted one the error box shows: the search
+    // takes every trial better than where it starts, whatever the weights and however small the error.
+    input.startError = StartingError(input);
     if (known_ && input == known_->input) {
         found = known_->result;
     } else {
@@ -162,8 +162,7 @@ SearchInput SearchAsThePanelStarts(ModelKind model, FitCriterion criterion, cons
         EstimateParameters(model, points, shown);
     for (Parameter p : SearchedParameters(model))  // published into the editor and taken back from it
         in.start[p] = PublishedValue(shown[p], p) / DisplayScale(p);
-    const double err = ComputeError(model, criterion, points, in.start, [](std::int64_t) {});
-    in.startError = (Real(static_cast<double>(ShownError(err))) / 100.0).value();
+    in.startError = StartingError(in);
     return in;
 }
 

@@ -153,7 +153,7 @@ struct ExperimentFit {
 // The search "2-е приближение" starts on a freshly started panel after "1-е приближение" on `points`,
 // their weights as read: from the values the spin editors show (the first approximation's where the
 // model accepts the points' shape, the start-up values where it advises the other kind of model), each
-// as its editor rounds it, and E0 from the error field, the shown unweighted error of those values.
+// as its editor rounds it, and E0 the weighted error of those values.
 SearchInput SearchAsThePanelStarts(ModelKind model, FitCriterion criterion, const Experiment& points);
 
 // What a user gets on a freshly started panel holding `table`: the model chosen, "1-е приближение",

@@ -11,6 +11,11 @@ namespace kinora {
 
 std::span<const Parameter> SearchedParameters(ModelKind model) { return ModelParameters(model); }
 
+double StartingError(const SearchInput& input)
+{
+    return WeightedErrorFor(input.model, input.criterion)(input.points, input.start);
+}
+
 SearchResult RunSearch(const SearchInput& input, const std::function<SearchControl()>& onEvents)
 {
     SearchProgress progress;

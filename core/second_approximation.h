@@ -22,9 +22,14 @@ struct SearchInput {
     FitCriterion criterion = FitCriterion::RelativeError;
     Experiment points;    // times, concentrations and weights of points 1..PointCount
     ParameterSet start;   // only the model's searched parameters are read
-    double startError = 0;  // E0: the shown unweighted error / 100
+    double startError = 0;  // E0: the best error the search starts from, normally StartingError's
     friend bool operator==(const SearchInput&, const SearchInput&) = default;
 };
+
+// The weighted error of the starting values in full precision, scored as the search scores its trials:
+// the E0 a search starts from, so that every trial better than the start is taken whatever the
+// weights and however small the error. An arithmetic fault throws, as in the search.
+double StartingError(const SearchInput& input);
 
 enum class SearchControl { Continue, Abandon };
 

@@ -157,6 +157,8 @@ SubjectFit FitSubject(const StudySubject& subject, const StudyOptions& options)
             // The weights are those the search read; the statistics come first, since the report may fail.
             result.statistics = ComputeFitStatistics(options.model, result.fit.state.experiment, result.fit.state.params);
             Report(result, options);
+            if (!result.Succeeded())
+                result.statistics.reset();  // a fit whose report fails has no statistics to stand by
         }
     } catch (const std::exception& failure) {
         // not a fault of the computation (memory, most likely): this subject fails, the others go on

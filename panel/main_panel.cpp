@@ -95,7 +95,8 @@ void MainPanel::SetWindows(const SecondaryWindows& windows)
     windows_ = windows;
     // The fit statistics read the weights from the weight fields, as the second approximation does.
     if (windows_.graph) {
-        windows_.graph->SetWeightFields([this] { return WeightFields{TableTexts(), decimalSeparator_}; });
+        windows_.graph->SetWeightFields(
+            [this] { return WeightFields{TableTexts(), decimalSeparator_, SelectedModel().has_value()}; });
         // The non-compartmental analysis takes the dose from the dose field and follows it.
         windows_.graph->SetDoseField([this] { return doseField_->text(); });
         connect(doseField_, &QLineEdit::textChanged, windows_.graph, &GraphWindow::DoseChanged);

@@ -20,8 +20,19 @@ QString ReportDateLine(const QDateTime& now)
 
 QByteArray ReportFileBytes(const QString& text)
 {
-    QString withBreaks = text;
-    withBreaks.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    // Built in one pass: a replacement in place moves the rest of the text at every break, which
+    // takes minutes over the reports of a large study.
+    QString withBreaks;
+    withBreaks.reserve(text.size() + text.count(QLatin1Char('\n')));
+    for (qsizetype from = 0; from < text.size();) {
+        const qsizetype at = text.indexOf(QLatin1Char('\n'), from);
+        const qsizetype end = at < 0 ? text.size() : at;
+        withBreaks += QStringView(text).sliced(from, end - from);
+        if (at < 0)
+            break;
+        withBreaks += QLatin1String("\r\n");
+        from = at + 1;
+    }
     QStringEncoder encode(QStringConverter::System);
     return encode(withBreaks);
 }

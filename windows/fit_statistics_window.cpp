@@ -1,6 +1,7 @@
 #include "windows/fit_statistics_window.h"
 
 #include <QPlainTextEdit>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QStringList>
 #include <QVBoxLayout>
@@ -19,12 +20,6 @@ const QString Missing = QStringLiteral("—");
 // The parameters by the names of the model equations.
 QString ParameterName(Parameter p) { return QString::fromUtf8(Describe(p).symbol); }
 
-// Six significant digits; a zero is written "0" whatever its sign.
-QString Number(const std::optional<double>& value)
-{
-    return value ? QString::number(*value == 0 ? 0.0 : *value, 'g', 6) : Missing;
-}
-
 QString ModelName(ModelKind model)
 {
     return static_cast<int>(model) < ModelKindCount ? QString::fromUtf8(Describe(model).caption) : Missing;
@@ -34,10 +29,26 @@ QString Column(const QString& text, int width) { return text.rightJustified(widt
 
 }  // namespace
 
-QString StatisticNumber(const std::optional<double>& value) { return Number(value); }
-
-QString FitStatisticsText(const FitStatistics& stats)
+// Six significant digits with the panel's decimal point; a zero is written "0" whatever its sign.
+QString StatisticNumber(const std::optional<double>& value, QChar decimalPoint)
 {
+    if (!value)
+        return Missing;
+    QString text = QString::number(*value == 0 ? 0.0 : *value, 'g', 6);
+    text.replace(QLatin1Char('.'), decimalPoint);
+    return text;
+}
+
+QString StaleStatisticsLine(const QString& reason)
+{
+    return QStringLiteral("These statistics no longer match the graph: %1 They are recomputed as soon as the "
+                          "weights can be read.")
+        .arg(reason.endsWith(QLatin1Char('.')) ? reason : reason + QLatin1Char('.'));
+}
+
+QString FitStatisticsText(const FitStatistics& stats, QChar decimalPoint)
+{
+    const auto Number = [decimalPoint](const std::optional<double>& value) { return StatisticNumber(value, decimalPoint); };
     constexpr int Width = 14;  // a number in 6 significant digits takes at most 12 characters
     QStringList lines;
     lines << QStringLiteral("Standard least-squares statistics, whichever criterion produced the coefficients.");
@@ -87,9 +98,34 @@ FitStatisticsWindow::FitStatisticsWindow(QWidget* parent) : QWidget(parent, Qt::
     layout->addWidget(text_);
 }
 
-void FitStatisticsWindow::ShowStatistics(const FitStatistics& stats)
+// Escape closes the window, as it closes a dialog; the read-only text passes the key on.
+void FitStatisticsWindow::keyPressEvent(QKeyEvent* event)
 {
-    const QString text = FitStatisticsText(stats);
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void FitStatisticsWindow::UpdateStatistics(const FitStatistics& stats, QChar decimalPoint)
+{
+    const QString text = FitStatisticsText(stats, decimalPoint);
+    if (text_->toPlainText() != text)
+        text_->setPlainText(text);
+}
+
+void FitStatisticsWindow::MarkStale(const QString& reason)
+{
+    const QString line = StaleStatisticsLine(reason);
+    const QString text = text_->toPlainText();
+    if (!text.startsWith(line))
+        text_->setPlainText(line + QStringLiteral("\n\n") + text);
+}
+
+void FitStatisticsWindow::ShowStatistics(const FitStatistics& stats, QChar decimalPoint)
+{
+    const QString text = FitStatisticsText(stats, decimalPoint);
     text_->setPlainText(text);
     // Wide and tall enough for the whole text, within the screen.
     const QFontMetrics metrics(text_->font());

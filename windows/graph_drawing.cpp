@@ -99,9 +99,9 @@ void ForEachTick(double maximum, const TickPlan& plan, DrawTick&& drawTick)
 }
 
 // A tick's value as written beside it: a plain decimal whole number while a double counts units.
+constexpr double ExactWholeNumbers = 9007199254740992.0;  // 2^53
 QString TickLabel(double value)
 {
-    constexpr double ExactWholeNumbers = 9007199254740992.0;  // 2^53
     if (value < ExactWholeNumbers)
         return QString::number(static_cast<qint64>(value));
     return QString::number(value, 'g', 6);
@@ -237,6 +237,21 @@ public:
     }
 
     int TextWidth(const QString& text) const { return painter_.fontMetrics().horizontalAdvance(text); }
+    // Whether every digit of the font is as wide as the others, and a run of them as wide as their sum
+    // (tabular figures, as the usual sans-serif faces have): then a whole number's width follows from
+    // its count of digits alone.
+    bool DigitsShareOneWidth() const
+    {
+        if (!tabularDigits_) {
+            const QFontMetrics metrics = painter_.fontMetrics();
+            const int zero = metrics.horizontalAdvance(QLatin1Char('0'));
+            bool same = metrics.horizontalAdvance(QStringLiteral("0123456789")) == 10 * zero;
+            for (char digit = '1'; same && digit <= '9'; ++digit)
+                same = metrics.horizontalAdvance(QLatin1Char(digit)) == zero;
+            tabularDigits_ = same;
+        }
+        return *tabularDigits_;
+    }
     int TextHeight() const { return painter_.fontMetrics().height(); }
 
     // Text with its top-left corner given, black on an opaque white cell.
@@ -386,6 +401,7 @@ private:
     bool vector_;
     std::vector<QPoint> pending_;
     std::vector<QPolygonF> polylines_;
+    mutable std::optional<bool> tabularDigits_;
 };
 
 // The experimental points: a small red ring filled white for each, centred on its place in the plot.
@@ -404,7 +420,9 @@ void DrawPointMarkers(Surface& surface, const Experiment& experiment, double kx,
 // The ticks of one axis in their order. Where the next tick lands on the same pixel with a label at
 // least as wide, it covers this tick's mark and label completely (the same line, then an opaque cell
 // over the earlier one), so only the last of such a run is drawn: the picture is the same, and a paint
-// stays quick when a unit is far less than a pixel, as with concentrations in the thousands.
+// stays quick when a unit is far less than a pixel, as with concentrations in the thousands. A whole
+// number's label is built and measured only when it is drawn: while the font's digits share one width,
+// a larger whole number is never narrower, so each later one of a run covers the one before.
 class TickRun {
 public:
     using DrawTick = std::function<void(double position, const QString& label)>;
@@ -413,29 +431,63 @@ public:
     void Add(double position, QString label)
     {
         const int width = surface_.TextWidth(label);
-        if (pending_ && !(position_ == position && width >= width_))
+        if (pending_ && !(position_ == position && width >= PendingWidth()))
             Finish();
-        pending_ = true;
-        position_ = position;
+        Hold(position);
         label_ = std::move(label);
         width_ = width;
+    }
+
+    // A tick labelled with the whole number `value`, larger than any added before.
+    void AddWholeNumber(double position, double value)
+    {
+        if (pending_ && position_ == position && value_ && value < ExactWholeNumbers && surface_.DigitsShareOneWidth()) {
+            value_ = value;  // covers the pending tick
+            width_.reset();
+            return;
+        }
+        Add(position, TickLabel(value));
+        value_ = value;
     }
 
     // Draws the tick still waiting, after the last one was added.
     void Finish()
     {
         if (pending_)
-            draw_(position_, label_);
+            draw_(position_, PendingLabel());
         pending_ = false;
     }
 
 private:
+    void Hold(double position)
+    {
+        pending_ = true;
+        position_ = position;
+        value_.reset();
+        width_.reset();
+    }
+
+    const QString& PendingLabel()
+    {
+        if (value_ && !width_)
+            label_ = TickLabel(*value_);
+        return label_;
+    }
+
+    int PendingWidth()
+    {
+        if (!width_)
+            width_ = surface_.TextWidth(PendingLabel());
+        return *width_;
+    }
+
     const Surface& surface_;
     DrawTick draw_;
     bool pending_ = false;  // a tick waits to be drawn: the last one seen
     double position_ = 0;
-    QString label_;
-    int width_ = 0;
+    std::optional<double> value_;  // the whole number of the pending tick, when it has one
+    QString label_;  // the pending tick's label, once built
+    std::optional<int> width_;  // ... and its width, once measured
 };
 
 // The time ticks: a tick below the time axis every hour, with its minutes written under it.
@@ -452,7 +504,7 @@ void DrawTimeTicks(Surface& surface, double maxTime, double kx)
     ForEachTick(maxTime, plan, [&](double t) {
         const double x = AxisX + RoundOffset(t * kx);
         if (std::fabs(x) < 1e9)
-            ticks.Add(x, TickLabel(t));
+            ticks.AddWholeNumber(x, t);
     });
     ticks.Finish();
 }
@@ -486,7 +538,7 @@ void DrawConcentrationTicks(Surface& surface, double maxConc, const Concentratio
     ForEachTick(maxConc, plan, [&](double c) {
         const double y = baseline - *scale.Offset(c);
         if (std::fabs(y) < 1e9)
-            ticks.Add(y, TickLabel(c));
+            ticks.AddWholeNumber(y, c);
     });
     ticks.Finish();
 }

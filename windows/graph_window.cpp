@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSettings>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/fault.h"
@@ -82,7 +83,8 @@ GraphWindow::GraphWindow(const KinoraState& state, Dialogs& dialogs, QWidget* pa
       statisticsAction_(contextMenu_->addAction(QStringLiteral("Статистика подгонки..."))),
       viewMenu_(contextMenu_->addMenu(QStringLiteral("Вид"))),
       ncaAction_(contextMenu_->addAction(QStringLiteral("Некомпартментный анализ..."))),
-      nca_(new GraphNca(state, this))
+      nca_(new GraphNca(state, this)),
+      statisticsTimer_(new QTimer(this))
 {
     setWindowTitle(GraphCaption);
     setFont(SansSerifFont(GraphFontPixels));
@@ -126,6 +128,8 @@ GraphWindow::GraphWindow(const KinoraState& state, Dialogs& dialogs, QWidget* pa
     });
     compareModelsAction_ = contextMenu_->addAction(QStringLiteral("Сравнить модели..."));
     connect(compareModelsAction_, &QAction::triggered, this, GuardedSlot(dialogs_, this, &GraphWindow::CompareModels));
+    statisticsTimer_->setInterval(300);
+    connect(statisticsTimer_, &QTimer::timeout, this, GuardedSlot(dialogs_, this, &GraphWindow::RefreshStatistics));
 }
 
 GraphWindow::~GraphWindow() = default;
@@ -136,7 +140,8 @@ void GraphWindow::PaintGraph()
     GraphOptions options = surface_->Options();
     options.lambdaZ = nca_->Marks();
     surface_->SetOptions(options);
-    surface_->repaint();
+    surface_->update();
+    RefreshStatistics();
 }
 
 void GraphWindow::contextMenuEvent(QContextMenuEvent* event) { contextMenu_->popup(event->globalPos()); }
@@ -207,14 +212,39 @@ void GraphWindow::CopyPicture()
 }
 
 // The statistics of the points and coefficients the graph shows, with the weights of the weight fields.
+FitStatistics GraphWindow::CurrentStatistics() const
+{
+    if (weightFields_ && !weightFields_().modelChosen) {
+        FitStatistics nothing;
+        nothing.model = static_cast<ModelKind>(ModelKindCount);
+        nothing.gaps.push_back("No model is chosen: there is no fit to describe.");
+        return nothing;
+    }
+    return ComputeFitStatistics(state_.CurveModel, WeightedPoints(), state_.params);
+}
+
 void GraphWindow::ShowStatistics()
 {
-    if (statisticsWindow_ && weightFields_)
+    if (statisticsWindow_)
         statisticsWindow_->hide();  // a refused weight leaves no earlier statistics standing
-    const Experiment points = WeightedPoints();
+    const FitStatistics stats = CurrentStatistics();
     if (!statisticsWindow_)
         statisticsWindow_ = new FitStatisticsWindow(this);
-    statisticsWindow_->ShowStatistics(ComputeFitStatistics(state_.CurveModel, points, state_.params));
+    statisticsWindow_->ShowStatistics(stats, surface_->Options().decimalPoint);
+    statisticsTimer_->start();
+}
+
+void GraphWindow::RefreshStatistics()
+{
+    if (!statisticsWindow_ || !statisticsWindow_->isVisible()) {
+        statisticsTimer_->stop();
+        return;
+    }
+    try {
+        statisticsWindow_->UpdateStatistics(CurrentStatistics(), surface_->Options().decimalPoint);
+    } catch (const Fault& fault) {
+        statisticsWindow_->MarkStale(QString::fromStdString(fault.message()));
+    }
 }
 
 void GraphWindow::SetDoseField(std::function<QString()> source) { nca_->SetDoseSource(std::move(source)); }

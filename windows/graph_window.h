@@ -7,12 +7,14 @@
 
 #include "core/comparison_fits.h"
 #include "core/experiment.h"
+#include "core/fit_statistics.h"
 #include "core/point_table.h"
 #include "windows/graph_drawing.h"
 
 class QAction;
 class QActionGroup;
 class QMenu;
+class QTimer;
 
 namespace kinora {
 
@@ -47,10 +49,11 @@ private:
 };
 
 // The point table's texts as the panel holds them, and the decimal separator it reads numbers with:
-// the fit statistics read their weights from it.
+// the fit statistics read their weights from it. Without a model chosen there is no fit to describe.
 struct WeightFields {
     PointTableText table;
     char decimalSeparator = '.';
+    bool modelChosen = true;
 };
 
 class GraphWindow : public QWidget {
@@ -60,8 +63,12 @@ public:
     ~GraphWindow() override;
 
     PaintBox* Surface() const { return surface_; }
-    // Redraws the whole graph at once on the visible surface.
+    // The whole graph is drawn again when the events are next processed: once for a command, however
+    // many coefficients it publishes. Open statistics follow what it shows.
     void PaintGraph();
+    // The open statistics window, recomputed when the points, weights or coefficients it describes
+    // have changed; while the weights cannot be read it says that it no longer matches the graph.
+    void RefreshStatistics();
 
     // Where the fit statistics take the weight fields from; without it every weight is 1.
     void SetWeightFields(std::function<WeightFields()> source) { weightFields_ = std::move(source); }
@@ -110,6 +117,9 @@ private:
     Experiment WeightedPoints() const;
     // The state the pictures are drawn from: the diagnostic views read the weights of the fields.
     KinoraState PictureState() const;
+    // What the statistics describe now: the graph's model, points and coefficients with the weights of
+    // the weight fields. A weight that cannot be read throws.
+    FitStatistics CurrentStatistics() const;
 
     const KinoraState& state_;
     Dialogs& dialogs_;
@@ -128,6 +138,7 @@ private:
     ModelComparisonWindow* comparisonWindow_ = nullptr;  // made on first use
     std::function<ComparisonRequest()> comparisonSource_;
     std::function<void(ModelKind, const KnownSearch*)> applyModel_;
+    QTimer* statisticsTimer_;  // looks for changed weights while the statistics are open
     std::function<WeightFields()> weightFields_;
     QString picturePath_;  // the last picture saved, where the save dialog starts
 };

@@ -44,8 +44,10 @@ const std::vector<WorkedCase>& WorkedCases()
 {
     static const std::vector<WorkedCase> cases = {
         {"one volume, a weight of 0", ModelKind::OneCompartment, {10, 30, 60, 120, 240}, {8.1, 6.2, 4.4, 2.1, 0.52},
-         {1, 2, 1, 0, 3}, {9, 0.012, 0, 0, 0}, 0.02739231875216733, 0.09555507792571313, 0.9994151251950103,
-         -4.375399217678872, -6.216516134319201, {0.1077011925222461, 0.0003495067455618688}, 1e-9},
+         // N = 4 points of weight above 0 leave N - p = 2 degrees of freedom
+         {1, 2, 1, 0, 3}, {9, 0.012, 0, 0, 0}, 0.02739231875216733, 0.09555507792571313 * std::sqrt(1.5),
+         0.9994151251950103, -4.375399217678872, -6.216516134319201,
+         {0.1077011925222461 * std::sqrt(1.5), 0.0003495067455618688 * std::sqrt(1.5)}, 1e-9},
         {"one volume with absorption", ModelKind::OneCompartmentAbsorption, {15, 30, 60, 90, 120, 180, 240},
          {2, 4, 6, 4, 3, 2, 1}, {1, 1, 2, 1, 1, 1, 1}, {12, 0.0087, 0, 0.031, 0}, 4.240277256989216,
          1.0295966755226553, 0.7816560751494086, 23.663021846255553, 23.446662442476804,
@@ -153,10 +155,13 @@ TEST(FitStatisticsTest, FiguresThatCannotBeFormedAreLeftOutWithAReason)
         // A = 0 makes the α column zero.
         {"no amplitude", ModelKind::OneCompartment, PointsAt(times, concs, ones), {0, 0.012, 0, 0, 0}, true,
          false, true, true, "singular"},
-        {"n = p", ModelKind::TwoCompartmentAbsorption, PointsAt(times, concs, ones), {2, 0.03, 3.5, 0.005, 0.06},
-         false, false, true, true, "n = 5, p = 5"},
+        {"N = p", ModelKind::TwoCompartmentAbsorption, PointsAt(times, concs, ones), {2, 0.03, 3.5, 0.005, 0.06},
+         false, false, true, true, "N = 5, p = 5"},
+        // five points, but only four of them take part
+        {"N = p, n > p", ModelKind::TwoCompartment, PointsAt(times, concs, {1, 1, 0, 1, 1}),
+         {7, 0.06, 3.2, 0.0045, 0}, false, false, true, true, "N = 4, p = 4"},
         {"every weight 0", ModelKind::OneCompartment, PointsAt(times, concs, {0, 0, 0, 0, 0}),
-         {9, 0.012, 0, 0, 0}, true, false, false, true, "weight above 0"},
+         {9, 0.012, 0, 0, 0}, false, false, false, true, "weight above 0"},
         {"a perfect fit", ModelKind::OneCompartment, PointsAt(times, onCurve, ones), {9, 0.012, 0, 0, 0}, true,
          true, false, true, "unbounded"},
         {"equal concentrations", ModelKind::OneCompartment, PointsAt(times, {3, 3, 3, 3, 3}, ones),
@@ -186,6 +191,17 @@ TEST(FitStatisticsTest, FiguresThatCannotBeFormedAreLeftOutWithAReason)
         EXPECT_THAT(stats.gaps, ::testing::Contains(::testing::HasSubstr(c.gap)));
         EXPECT_EQ(stats.estimates.size(), SearchedParameters(c.model).size());
     }
+}
+
+// A point where the curve cannot be computed is named, and N still counts every point of weight above 0.
+TEST(FitStatisticsTest, AFailingPointLeavesTheCountOfPointsWhole)
+{
+    const FitStatistics stats = ComputeFitStatistics(
+        ModelKind::OneCompartment, PointsAt({10, 30, 60, 120}, {8.1, 6.2, 4.4, 2.1}, {1, 1, 0, 2}), {9, -30, 0, 0, 0});
+    EXPECT_EQ(stats.weightedPoints, 3);
+    EXPECT_EQ(stats.points, 4);
+    EXPECT_THAT(stats.gaps, ::testing::ElementsAre("The curve cannot be computed at 30 min: Floating point overflow."));
+    EXPECT_FALSE(stats.wrss);
 }
 
 // Whatever the points, weights and coefficients, every figure is finite or left out, and nothing throws.

@@ -2,7 +2,11 @@
 // chain that publishing runs.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "core/fitting_sequence.h"
+#include "core/model.h"
 #include "tests/core/core_test_support.h"
 
 namespace kinora::test {
@@ -134,6 +138,79 @@ TEST(FitOnFreshPanelTest, PutsTheTwoVolumePhasesInTheirOrder)
     const ExperimentFit fit = FitOnFreshPanel(table, '.', ModelKind::TwoCompartment, FitCriterion::LeastSquares);
     ASSERT_EQ(fit.status, FitStatus::Fitted);
     EXPECT_GT(fit.state.params.ParamAlpha, fit.state.params.ParamBeta);
+}
+
+// The falling points of two volumes, each concentration times `scale`, every weight 1.
+PointTableText FallingTable(double scale = 1)
+{
+    const char* times[] = {"15", "30", "60", "90", "120", "180", "240"};
+    const double concs[] = {10, 7, 4.5, 3.2, 2.5, 1.6, 1.0};
+    PointTableText table{};
+    for (std::size_t i = 0; i < std::size(times); ++i) {
+        char conc[32];
+        std::snprintf(conc, sizeof conc, "%.6g", concs[i] * scale);
+        table[i] = {times[i], conc, "1"};
+    }
+    return table;
+}
+
+PointTableText WithWeights(PointTableText table, const char* weight)
+{
+    for (PointRowText& row : table)
+        if (!row.time.empty())
+            row.weight = weight;
+    return table;
+}
+
+// Every weight 2 doubles every score exactly, so the search takes the same trials as with weights 1.
+TEST(FitOnFreshPanelTest, WeightsAllTwoReachTheCoefficientsOfWeightsAllOne)
+{
+    for (int m = 0; m < ModelKindCount; ++m) {
+        for (int k = 0; k < FitCriterionCount; ++k) {
+            const auto model = static_cast<ModelKind>(m);
+            const auto criterion = static_cast<FitCriterion>(k);
+            // the falling points suit the models without absorption, the sample those with it
+            const bool absorption = model == ModelKind::OneCompartmentAbsorption || model == ModelKind::TwoCompartmentAbsorption;
+            const PointTableText ones = absorption ? SampleTable() : FallingTable();
+            const ExperimentFit one = FitOnFreshPanel(ones, '.', model, criterion);
+            const ExperimentFit two = FitOnFreshPanel(WithWeights(ones, "2"), '.', model, criterion);
+            const std::string name = "model " + std::to_string(m) + ", criterion " + std::to_string(k);
+            ASSERT_EQ(one.status, FitStatus::Fitted) << name;
+            EXPECT_EQ(two.status, FitStatus::Fitted) << name;
+            EXPECT_EQ(two.state.params, one.state.params) << name;
+            EXPECT_EQ(two.trials, one.trials) << name;
+        }
+    }
+}
+
+// Concentrations a hundredth of the falling points': the error field shows 0 before the search, which
+// still reaches the least-squares optimum. R's sum of squares on the points as they stand is in
+// tests/data/r_reference/falling_two_volumes.txt; a hundredth of every concentration makes it 1e-4 as large.
+TEST(SearchAsThePanelStartsTest, ASmallErrorTwoVolumeCaseReachesTheOptimum)
+{
+    constexpr double Optimum = 0.012548057477876051e-4;
+    Experiment points;
+    for (const PointRowText& row : FallingTable(0.01))
+        if (!row.time.empty())
+            AddPoint(points, std::stod(row.time), std::stod(row.conc));
+    const SearchInput in = SearchAsThePanelStarts(ModelKind::TwoCompartment, FitCriterion::LeastSquares, points);
+    EXPECT_EQ(ShownError(in.startError), 0);  // the error field shows 0
+    SearchProgress progress;
+    RunSearch(in, {}, progress);
+    EXPECT_LT(progress.best, Optimum * 1.001);
+    EXPECT_GE(progress.best, Optimum * (1 - 1e-9));
+}
+
+// The search starts from the weighted error of its starting values, the one it scores its trials by.
+TEST(SearchAsThePanelStartsTest, StartsFromTheWeightedErrorOfItsStartingValues)
+{
+    Experiment points = SamplePoints();
+    points.PointWeight = {3, 1, 1, 1, 1, 2, 5};
+    for (int k = 0; k < FitCriterionCount; ++k) {
+        const auto criterion = static_cast<FitCriterion>(k);
+        const SearchInput in = SearchAsThePanelStarts(ModelKind::TwoCompartmentAbsorption, criterion, points);
+        EXPECT_EQ(in.startError, WeightedError(in.model, criterion, points, in.start)) << k;
+    }
 }
 
 }  // namespace

@@ -373,7 +373,7 @@ void AddDrawnCases(std::vector<SearchCase>& cases, int count)
         }
         const int start = static_cast<int>(rng() % 8);
         if (start < 4) {
-            // E0 as the panel reads it, when the start can be scored and shown at all
+            // E0 a shown unweighted error, in hundredths, when the start can be scored and shown at all
             const auto fault = test::FaultOf([&] {
                 in.startError =
                     static_cast<double>(ShownError(ComputeError(in.model, in.criterion, e, in.start, [](auto) {}))) /

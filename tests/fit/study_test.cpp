@@ -212,6 +212,28 @@ TEST(KinoraFitTest, AStudyFittedWholeExitsZeroWithTheSummaryOnStandardOutput)
     EXPECT_TRUE(fit.err.isEmpty()) << "no progress line off a terminal";
 }
 
+// A subject whose fit ends in an advice or whose report fails has no statistics in the summary.
+TEST(KinoraFitTest, AFitEndingInAFaultOrAnAdviceHasEmptyStatisticsColumns)
+{
+    const QByteArray study = "subject,time,conc\nz,10,0.5\nz,20,1\nz,30,2\nz,40,1.5\nz,60,0.5\n";
+    struct Case {
+        const char* model;
+        const char* status;
+    };
+    // Model 3's search leaves k at 0, which the report divides by; model 0 advises absorption.
+    for (const Case c : {Case{"3", "Floating point division by zero"}, Case{"0", "advice"}}) {
+        SCOPED_TRACE(c.model);
+        const FitRun fit = RunFit({QStringLiteral("--model"), QString::fromLatin1(c.model), QStringLiteral("--criterion"),
+                                   QStringLiteral("1"), QStringLiteral("-")},
+                                  study);
+        EXPECT_EQ(fit.exitCode, 1) << fit.err.toStdString();
+        const std::map<std::string, std::string> row = SummaryRows(fit.out).at("z");
+        EXPECT_EQ(row.at("status"), c.status);
+        for (const char* column : {"wrss", "s", "r_squared", "aic", "sc", "se_A", "cv_percent_A"})
+            EXPECT_EQ(row.at(column), "") << column;
+    }
+}
+
 TEST(KinoraFitTest, OutputsReplaceEarlierFilesWholeAndAFailedWriteKeepsThem)
 {
     QTemporaryDir dir;

@@ -8,6 +8,8 @@
 #include "report/report.h"
 #include "report/report_window.h"
 #include "tests/panel/panel_fixture.h"
+#include "tests/support/paint_counter.h"
+#include "windows/graph_window.h"
 #include "windows/progress_window.h"
 
 namespace kinora::test {
@@ -32,6 +34,19 @@ TEST_F(PanelTest, FirstApproximationPublishesTheEstimatesOfModelsWithAbsorption)
     EXPECT_EQ(panel.State().CurveModel, ModelKind::TwoCompartmentAbsorption);
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_NE(ErrorText(), QStringLiteral("0"));
+}
+
+// Publishing five coefficients runs five change handlers, each asking for a redraw; the graph is
+// painted once, when the command is done.
+TEST_F(PanelTest, ACommandPaintsTheGraphOnce)
+{
+    QCoreApplication::processEvents();
+    PaintCounter counter(program.Graph().Surface());
+    ChooseModel(3);
+    Press(Command::FirstApproximation);
+    EXPECT_EQ(counter.paints, 0) << "nothing is painted while the command runs";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.paints, 1);
 }
 
 TEST_F(PanelTest, FirstApproximationAdvisesAbsorptionForTheRisingSample)
@@ -327,6 +342,42 @@ TEST_F(PanelTest, SecondApproximationShowsTheFasterPhaseAsAlpha)
     EXPECT_EQ(SpinValues(), (std::vector<int>{6300, 67362, 4738, 9146, 0}));  // the search ended at (4738, 9146, 6300, 67362)
     EXPECT_GT(Params().ParamAlpha, Params().ParamBeta);
     EXPECT_EQ(ErrorText(), QStringLiteral("43"));
+}
+
+// The search starts from the weighted error of the values shown, whatever the error field shows:
+// weights above 1 and errors that show as 0 leave it free to improve on the first approximation.
+TEST_F(PanelTest, SecondApproximationStartsFromTheWeightedErrorOfTheShownValues)
+{
+    const QStringList concs = {"10", "7", "4.5", "3.2", "2.5", "1.6", "1.0"};
+    struct Case {
+        const char* name;
+        double scale;
+        QStringList weights;
+        std::vector<int> first, second;
+    };
+    const Case cases[] = {
+        // weighted least squares on the falling points moves on from the first approximation
+        {"weights 3, 1, 1, 1, 1, 2, 5", 1, {"3", "1", "1", "1", "1", "2", "5"}, {16554, 67202, 6554, 7833, 0},
+         {9431, 51308, 6315, 7685, 0}},
+        // concentrations a hundredth as large: the error field shows 0 before the search
+        {"an error shown as 0", 0.01, {"1", "1", "1", "1", "1", "1", "1"}, {166, 67202, 66, 7833, 0},
+         {94, 51507, 64, 7750, 0}},
+    };
+    for (const Case& c : cases) {
+        for (int row = 1; row <= 7; ++row)
+            SetRow(row, TimeField(row)->text(), QString::number(concs[row - 1].toDouble() * c.scale), c.weights[row - 1]);
+        ChooseModel(0);
+        ChooseModel(2);
+        Press(Command::FirstApproximation);
+        ChooseCriterion(1);
+        EXPECT_EQ(SpinValues(), c.first) << c.name;
+        if (c.scale < 1) {
+            EXPECT_EQ(ErrorText(), QStringLiteral("0")) << c.name;
+        }
+        Press(Command::SecondApproximation);
+        EXPECT_TRUE(dialogs.messages.empty()) << c.name;
+        EXPECT_EQ(SpinValues(), c.second) << c.name;
+    }
 }
 
 TEST_F(PanelTest, SecondApproximationNeedsTheFirstFourRows)

@@ -150,8 +150,17 @@ TEST_F(ModelComparison, ComparingLeavesThePanelAsItWasAndFitsEveryModelAndCriter
     EXPECT_EQ(criteria->columnCount(), FitCriterionCount + 1);
     EXPECT_EQ(criteria->rowCount(), 4 + static_cast<int>(PkQuantities(ModelKind::TwoCompartment).size()));
     EXPECT_EQ(criteria->verticalHeaderItem(0)->text(), QStringLiteral("A"));
-    for (int r = 0; r < criteria->rowCount(); ++r)
-        EXPECT_NE(criteria->item(r, FitCriterionCount)->text(), QStringLiteral("—")) << r;
+    // A spread is a number, or "—" with its reason (a coefficient the search drives to 0 under every
+    // criterion has a median of 0).
+    int spreads = 0;
+    for (int r = 0; r < criteria->rowCount(); ++r) {
+        const QTableWidgetItem* spread = criteria->item(r, FitCriterionCount);
+        if (spread->text() == QStringLiteral("—"))
+            EXPECT_FALSE(spread->toolTip().isEmpty()) << r;
+        else
+            ++spreads;
+    }
+    EXPECT_GT(spreads, 0);
 }
 
 TEST_F(ModelComparison, ApplyLeavesThePanelAsChoosingTheModelAndRunningBothApproximations)

@@ -306,6 +306,75 @@ TEST_F(GraphMenu, StatisticsWithoutAFittedCurveShowOnlyTheReason)
     EXPECT_TRUE(text.endsWith(QStringLiteral("— No model curve has been fitted.")));
 }
 
+// Open statistics follow what the graph shows: new coefficients or points at its next paint, new
+// weights within a moment; a weight that cannot be read marks them as no longer matching.
+TEST_F(GraphMenu, OpenStatisticsFollowTheGraphAndSayWhenTheyNoLongerMatch)
+{
+    PointTableText table{};
+    for (int i = 0; i < 8; ++i)
+        table[i].weight = "1";
+    form->SetWeightFields([&] { return WeightFields{table, ','}; });
+    form->StatisticsAction()->trigger();
+    const auto shown = [&] { return form->StatisticsWindow()->TextView()->toPlainText(); };
+    const auto expected = [&](const double (&weights)[8]) {
+        Experiment points = state.experiment;
+        std::copy(std::begin(weights), std::end(weights), points.PointWeight.begin());
+        return FitStatisticsText(ComputeFitStatistics(state.CurveModel, points, state.params));
+    };
+    const double ones[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+
+    state.params.ParamA = 7.5;  // a manual step or a fit publishes, then the graph is drawn again
+    form->PaintGraph();
+    EXPECT_EQ(shown(), expected(ones));
+    state.experiment.PointConc[2] = 4.8;  // a table read again
+    form->PaintGraph();
+    EXPECT_EQ(shown(), expected(ones));
+
+    table[4].weight = "0";  // the weights change without a paint
+    const double changed[8] = {1, 1, 1, 1, 0, 1, 1, 1};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == expected(changed); }, 5000));
+
+    table[4].weight = "1.5";
+    form->RefreshStatistics();
+    EXPECT_EQ(shown(), StaleStatisticsLine(QStringLiteral("'1.5' is not a valid floating point value")) +
+                           QStringLiteral("\n\n") + expected(changed));
+    EXPECT_TRUE(dialogs.messages.empty()) << "said in the window, not by the error box";
+    table[4].weight = "2";
+    form->RefreshStatistics();
+    const double two[8] = {1, 1, 1, 1, 2, 1, 1, 1};
+    EXPECT_EQ(shown(), expected(two));
+}
+
+TEST_F(GraphMenu, StatisticsWithoutAModelChosenHaveNothingToDescribe)
+{
+    form->SetWeightFields([] { return WeightFields{PointTableText{}, '.', false}; });
+    form->StatisticsAction()->trigger();
+    const QString text = form->StatisticsWindow()->TextView()->toPlainText();
+    EXPECT_TRUE(text.contains(QStringLiteral("Model: —")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("— No model is chosen: there is no fit to describe.")));
+    EXPECT_FALSE(text.contains(QStringLiteral("WRSS      = 0")));
+}
+
+TEST_F(GraphMenu, StatisticsUseTheGraphsDecimalPointAndEscapeClosesThem)
+{
+    GraphOptions options = form->Surface()->Options();
+    options.decimalPoint = QLatin1Char(',');
+    form->Surface()->SetOptions(options);
+    form->StatisticsAction()->trigger();
+    FitStatisticsWindow* window = form->StatisticsWindow();
+    Experiment points = state.experiment;
+    points.PointWeight.fill(1);
+    const FitStatistics stats = ComputeFitStatistics(state.CurveModel, points, state.params);
+    EXPECT_EQ(window->TextView()->toPlainText(), FitStatisticsText(stats, QLatin1Char(',')));
+    EXPECT_TRUE(window->TextView()->toPlainText().contains(QStringLiteral("0,06 ")));
+    EXPECT_FALSE(window->TextView()->toPlainText().contains(QStringLiteral("0.06")));
+
+    ASSERT_TRUE(window->isVisible());
+    window->activateWindow();
+    QTest::keyClick(window->TextView(), Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+}
+
 TEST(FitStatisticsText, FiguresThatCannotBeFormedReadAsADashWithTheReason)
 {
     const FitStatistics stats = ComputeFitStatistics(ModelKind::TwoCompartmentAbsorption,
@@ -317,7 +386,7 @@ TEST(FitStatisticsText, FiguresThatCannotBeFormedReadAsADashWithTheReason)
     EXPECT_TRUE(lines.contains(QStringLiteral("s         = —")));
     EXPECT_TRUE(lines.contains(QStringLiteral("SC (BIC)  = %1").arg(*stats.schwarzCriterion, 0, 'g', 6)));
     EXPECT_TRUE(lines.contains(QStringLiteral("α                  0.03             —             —")));
-    EXPECT_EQ(lines.back(), QStringLiteral("— s and the standard errors need more points than parameters (n = 4, p = 5)."));
+    EXPECT_EQ(lines.back(), QStringLiteral("— s and the standard errors need more points of weight above 0 than parameters (N = 4, p = 5)."));
     for (const QString& line : lines)
         EXPECT_FALSE(line.contains(QStringLiteral("nan")) || line.contains(QStringLiteral("inf"))) << line.toStdString();
 }

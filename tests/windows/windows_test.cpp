@@ -12,6 +12,7 @@
 #include <QtTest/qtestspontaneevent.h>
 #include <gtest/gtest.h>
 
+#include "tests/support/paint_counter.h"
 #include "tests/support/scripted_dialogs.h"
 #include "windows/about_box.h"
 #include "windows/graph_window.h"
@@ -21,6 +22,7 @@
 namespace kinora {
 namespace {
 
+using test::PaintCounter;
 using test::ScriptedDialogs;
 
 // A close request as the desktop sends it: the close button, the system menu or Alt+F4.
@@ -33,19 +35,6 @@ bool RequestCloseFromDesktop(QWidget& window)
 }
 
 // Counts the paint events a widget receives.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        paints += event->type() == QEvent::Paint;
-        return false;
-    }
-};
-
 QImage DrawnGraph(const KinoraState& state, QSize size)
 {
     QImage image(size, QImage::Format_RGB32);
@@ -88,10 +77,16 @@ TEST_F(GraphWindowTest, SurfaceFollowsEveryResizeAndShowsTheGraph)
               DrawnGraph(state, QSize(500, 400)));
 }
 
-TEST_F(GraphWindowTest, DirectCallAndClickDrawAtOnce)
+// A call asks for one paint when the events are next processed, however many calls come before it;
+// a click draws at once.
+TEST_F(GraphWindowTest, CallsDrawOnceAfterwardsAndAClickAtOnce)
 {
+    QCoreApplication::processEvents();
     PaintCounter counter(form.Surface());
     form.PaintGraph();
+    form.PaintGraph();
+    EXPECT_EQ(counter.paints, 0);
+    QCoreApplication::processEvents();
     EXPECT_EQ(counter.paints, 1);
     QTest::mouseClick(form.Surface(), Qt::LeftButton, {}, QPoint(100, 100));
     EXPECT_EQ(counter.paints, 2);
