@@ -28,7 +28,7 @@ namespace kinora {
 namespace {
 
 constexpr int Subjects = 1000;
-constexpr double Times[MaxPoints] = {10, 20, 40, 60, 90, 120, 180, 240, 360, 480};
+constexpr double Times[PanelRows] = {10, 20, 40, 60, 90, 120, 180, 240, 360, 480};
 
 unsigned AllCores() { return std::max(1u, std::thread::hardware_concurrency()); }
 

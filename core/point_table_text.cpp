@@ -17,7 +17,7 @@ namespace {
 
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
-TableError TooManyRows(int line) { return {line, 0, "в таблице больше " + std::to_string(MaxPoints) + " строк"}; }
+TableError TooManyRows(int line) { return {line, 0, "в таблице больше " + std::to_string(PanelRows) + " строк"}; }
 TableError NoRows() { return {0, 0, "в таблице нет ни одной строки с точками"}; }
 
 // ---- Lines and cells --------------------------------------------------------------------------
@@ -343,7 +343,7 @@ PointTableReading ReadPastedTable(std::string_view text, char decimalSeparator)
         if (l == 0 && IsHeader(cells))
             continue;
         const int line = lines[l].number;
-        if (rows == MaxPoints)
+        if (rows == PanelRows)
             return TooManyRows(line);
         if (cells.size() < 2 || cells.size() > 3)
             return TableError{line, 0,
@@ -365,7 +365,7 @@ PointTableReading ReadExperimentFile(std::string_view text, char decimalSeparato
     PointTableText table{};
     int rows = 0;
     const auto take = [&](const std::string&, PointRowText&& row, int line) -> std::optional<TableError> {
-        if (rows == MaxPoints)
+        if (rows == PanelRows)
             return TooManyRows(line);
         table[static_cast<std::size_t>(rows++)] = std::move(row);
         return std::nullopt;
@@ -384,9 +384,9 @@ StudyReading ReadStudyFile(std::string_view text, char decimalSeparator)
         if (added)
             subjects.push_back({id, {}, 0});
         StudySubject& subject = subjects[at->second];
-        if (subject.rows == MaxPoints)
+        if (subject.rows == PanelRows)
             return TableError{line, 0,
-                              "у субъекта " + Quoted(id) + " больше " + std::to_string(MaxPoints) + " строк"};
+                              "у субъекта " + Quoted(id) + " больше " + std::to_string(PanelRows) + " строк"};
         subject.table[static_cast<std::size_t>(subject.rows++)] = std::move(row);
         return std::nullopt;
     };

@@ -53,6 +53,7 @@ std::string StatusOf(const ExperimentFit& fit)
     switch (fit.status) {
     case FitStatus::Fitted: return "ok";
     case FitStatus::Advice: return "advice";
+    case FitStatus::TooFewPoints: return "fewer than " + std::to_string(MinFittedPoints) + " measured points";
     case FitStatus::RowsIncomplete:
     case FitStatus::Fault: break;
     }

@@ -143,7 +143,7 @@ bool MainPanel::eventFilter(QObject* watched, QEvent* event)
     }
     if (event->type() == QEvent::MouseButtonDblClick) {
         const int row = TimeFieldRow(watched);
-        if (row >= 1 && row < MaxPoints)
+        if (row >= 1 && row < PanelRows)
             RunGuarded(dialogs_, this, [&] { ApplyRowOperation(row); });
     }
     return QWidget::eventFilter(watched, event);

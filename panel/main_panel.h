@@ -180,7 +180,7 @@ private:
     SecondaryWindows windows_;
     KinoraState state_;
 
-    std::array<PointRow, MaxPoints> rows_{};
+    std::array<PointRow, PanelRows> rows_{};
     QLineEdit* errorField_ = nullptr;
     QLineEdit* doseField_ = nullptr;
     QLineEdit* mrtStartField_ = nullptr;

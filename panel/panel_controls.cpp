@@ -207,7 +207,7 @@ void MainPanel::CreateControls()
     }
 
     // The fields of a row overlap by a pixel, so each row is made time, concentration, weight.
-    for (int k = 1; k <= MaxPoints; ++k) {
+    for (int k = 1; k <= PanelRows; ++k) {
         const bool sample = k <= static_cast<int>(SampleTimes.size());
         PointRow& row = rows_[static_cast<std::size_t>(k - 1)];
         row.time = newEdit(QStringLiteral("time%1").arg(k), sample ? QString::fromUtf8(SampleTimes[k - 1]) : QString(),

@@ -86,15 +86,15 @@ void MainPanel::ApplyRowOperation(int row)
         target.weight->clear();
     };
     if (insertTag_ == 1) {
-        for (int j = MaxPoints - 1; j >= row; --j)
+        for (int j = PanelRows - 1; j >= row; --j)
             copyRow(j, j + 1);
         clearRow(row);
         insertTag_ = 0;
     }
     if (deleteTag_ == 1) {
-        for (int j = row; j <= MaxPoints - 1; ++j)
+        for (int j = row; j <= PanelRows - 1; ++j)
             copyRow(j + 1, j);
-        clearRow(MaxPoints);
+        clearRow(PanelRows);
         deleteTag_ = 0;
     }
 }

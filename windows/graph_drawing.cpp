@@ -391,7 +391,7 @@ private:
 // A point without a place on the axis (0 or below on the logarithmic one) is left out.
 void DrawPointMarkers(Surface& surface, const Experiment& experiment, double kx, const ConcentrationScale& scale)
 {
-    const int count = std::min<int>(experiment.PointCount, MaxPoints);
+    const int count = std::max(experiment.PointCount, 0);
     for (int i = 0; i < count; ++i) {
         const double px = RoundOffset(experiment.PointTime[i] * kx);
         const std::optional<double> py = scale.Offset(experiment.PointConc[i]);
@@ -595,7 +595,7 @@ double SmallestPositiveConcentration(const KinoraState& state)
         if (c > 0)
             smallest = std::min(smallest, c);
     };
-    for (int i = 0; i < std::min<int>(experiment.PointCount, MaxPoints); ++i) {
+    for (int i = 0; i < experiment.PointCount; ++i) {
         take(experiment.PointConc[i]);
         if (equation)
             take(CurveValue(*equation, experiment.PointTime[i], state.params).value_or(0));

@@ -122,6 +122,8 @@ void GraphWindow::ShowStatistics()
 {
     Experiment points = state_.experiment;
     points.PointWeight.fill(1);
+    for (int i = 0; i < points.PointCount; ++i)  // beyond the ten it holds at least
+        points.PointWeight[static_cast<std::size_t>(i)] = 1;
     if (weightFields_) {
         if (statisticsWindow_)
             statisticsWindow_->hide();  // a refused weight leaves no earlier statistics standing

@@ -182,7 +182,7 @@ TEST_P(StudyTest, EverySubjectAsAFreshPanelFitsItForAnyNumberOfJobs)
         SCOPED_TRACE(subject.id);
         FreshProgram fresh;
         MainPanel& panel = fresh.panel;
-        for (int r = 1; r <= MaxPoints; ++r) {
+        for (int r = 1; r <= PanelRows; ++r) {
             const PointRowText& row = subject.table[static_cast<std::size_t>(r - 1)];
             panel.PointField(r, MainPanel::Column::Time)->setText(QString::fromStdString(row.time));
             panel.PointField(r, MainPanel::Column::Conc)->setText(QString::fromStdString(row.conc));

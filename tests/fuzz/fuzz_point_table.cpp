@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const StudyReading read = ReadStudyFile(text, separator);
         if (const auto* subjects = std::get_if<std::vector<StudySubject>>(&read)) {
             for (const StudySubject& subject : *subjects) {
-                if (subject.id.empty() || subject.rows < 1 || subject.rows > MaxPoints)
+                if (subject.id.empty() || subject.rows < 1 || subject.rows > PanelRows)
                     fuzz::Fail("a subject without a name or rows from: " + text);
                 CheckTable(subject.table, separator, text);
             }

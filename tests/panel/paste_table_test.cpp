@@ -21,14 +21,14 @@ protected:
     QStringList TableTexts() const
     {
         QStringList texts;
-        for (int row = 1; row <= MaxPoints; ++row)
+        for (int row = 1; row <= PanelRows; ++row)
             texts << TimeField(row)->text() << ConcField(row)->text() << WeightField(row)->text();
         return texts;
     }
     static QStringList Table(const QList<QStringList>& rows)
     {
         QStringList texts;
-        for (int row = 0; row < MaxPoints; ++row)
+        for (int row = 0; row < PanelRows; ++row)
             texts << (row < rows.size() ? rows[row] : QStringList{QString(), QString(), QString()});
         return texts;
     }
