@@ -357,7 +357,7 @@ PointTableReading ReadPastedTable(std::string_view text, char decimalSeparator)
     }
     if (rows == 0)
         return NoRows();
-    return table;
+    return TableContent{std::move(table), std::nullopt};
 }
 
 PointTableReading ReadExperimentFile(std::string_view text, char decimalSeparator)
@@ -372,7 +372,7 @@ PointTableReading ReadExperimentFile(std::string_view text, char decimalSeparato
     };
     if (auto error = ReadCsvRows(text, false, decimalSeparator, take))
         return *error;
-    return table;
+    return TableContent{std::move(table), std::nullopt};
 }
 
 StudyReading ReadStudyFile(std::string_view text, char decimalSeparator)

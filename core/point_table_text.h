@@ -3,6 +3,7 @@
 // and a study file of many subjects in long format. Each is read into the point table's own texts, so
 // that the panel reads them afterwards exactly as if they had been typed.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -26,8 +27,14 @@ std::string TableErrorText(const TableError& error);
 
 // The rows read fill the point table from row 1; the rows after them are empty in all three columns.
 // Times and concentrations are written with `decimalSeparator`, weights as whole numbers; a missing
-// weight leaves its field empty, which the second approximation reads as 1.
-using PointTableReading = std::variant<PointTableText, TableError>;
+// weight leaves its field empty, which the second approximation reads as 1. A file that gives the
+// dose gives it too, in whole mkg, as the dose field takes it.
+struct TableContent {
+    PointTableText table;
+    std::optional<std::string> doseText;
+    friend bool operator==(const TableContent&, const TableContent&) = default;
+};
+using PointTableReading = std::variant<TableContent, TableError>;
 
 // Text copied from a spreadsheet: one row per line, two columns (time, concentration) or three (with
 // the weight), separated by tabs, semicolons or blanks, each number with a decimal point or comma. A

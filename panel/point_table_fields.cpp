@@ -45,7 +45,7 @@ void MainPanel::FillTable(const PointTableReading& reading)
         ShowInformation(dialogs_, this, QString::fromStdString(TableErrorText(*error)));
         return;
     }
-    const PointTableText& table = std::get<PointTableText>(reading);
+    const PointTableText& table = std::get<TableContent>(reading).table;
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         rows_[i].time->setText(QString::fromStdString(table[i].time));
         rows_[i].conc->setText(QString::fromStdString(table[i].conc));

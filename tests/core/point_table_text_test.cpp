@@ -19,6 +19,8 @@ PointTableText Rows(std::vector<PointRowText> rows)
     return table;
 }
 
+const PointTableText& TableOf(const TableContent& content) { return content.table; }
+
 struct GoodCase {
     const char* name;
     std::string text;
@@ -39,7 +41,7 @@ void ExpectEach(Reader read, const GoodCase (&cases)[N], Result)
         const auto reading = read(c.text, c.separator);
         ASSERT_TRUE(std::holds_alternative<Result>(reading))
             << c.name << ": " << TableErrorText(std::get<TableError>(reading));
-        EXPECT_EQ(std::get<Result>(reading), c.expected) << c.name;
+        EXPECT_EQ(TableOf(std::get<Result>(reading)), c.expected) << c.name;
     }
 }
 
@@ -91,7 +93,7 @@ TEST(PastedTableTest, FillsTheRowsFromWhatSpreadsheetsAndPeopleCopy)
          Rows({{"1", "1", ""}, {"2", "2", ""}, {"3", "3", ""}, {"4", "4", ""}, {"5", "5", ""}, {"6", "6", ""},
                {"7", "7", ""}, {"8", "8", ""}, {"9", "9", ""}, {"10", "10", ""}})},
     };
-    ExpectEach(ReadPastedTable, cases, PointTableText{});
+    ExpectEach(ReadPastedTable, cases, TableContent{});
 }
 
 TEST(PastedTableTest, RefusesBadInputNamingTheLineAndColumn)
@@ -132,7 +134,7 @@ TEST(ExperimentFileTest, ReadsTheColumnsByTheirNames)
         {"semicolons and decimal commas", "time;conc\n15;2,5\n", '.', Rows({{"15", "2.5", ""}})},
         {"a quoted decimal comma", "time,conc\n15,\"2,5\"\n", '.', Rows({{"15", "2.5", ""}})},
     };
-    ExpectEach(ReadExperimentFile, cases, PointTableText{});
+    ExpectEach(ReadExperimentFile, cases, TableContent{});
 }
 
 TEST(ExperimentFileTest, RefusesWhatIsNoExperiment)

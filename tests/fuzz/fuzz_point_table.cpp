@@ -60,8 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const char separator = (how & 1) ? ',' : '.';
     const std::string text = size > 1 ? std::string(reinterpret_cast<const char*>(data) + 1, size - 1) : std::string();
     const auto checkTable = [&](const PointTableReading& read) {
-        if (const auto* table = std::get_if<PointTableText>(&read))
-            CheckTable(*table, separator, text);
+        if (const auto* content = std::get_if<TableContent>(&read))
+            CheckTable(content->table, separator, text);
         else
             CheckError(std::get<TableError>(read), text);
     };
