@@ -62,9 +62,9 @@ std::string StatusOf(const ExperimentFit& fit)
 
 // The report of a complete fit, as "Отчет..." composes it, and the derived quantities of its lines; a
 // fault ends it and becomes the status.
-void Report(SubjectFit& result, const StudyOptions& options)
+void Report(SubjectFit& result, const StudyOptions& options, const std::string& doseText)
 {
-    const ReportInput input{options.model, options.dateLine, options.doseText, options.mrtStartText};
+    const ReportInput input{options.model, options.dateLine, doseText, options.mrtStartText};
     ReportLines lines(result.reportLines);
     QuantityValues values(options.model, result.quantities);
     try {
@@ -150,34 +150,65 @@ constexpr std::array<const char*, 18> QuantityNames = {
 };
 static_assert(QuantityNames.size() == static_cast<std::size_t>(PkQuantity::MeanResidenceTimeFrom) + 1);
 
-std::vector<SummaryColumn> SummaryColumns(ModelKind model)
+// The units of the program's figures, as the summary's header names them after each column's name.
+constexpr std::string_view Concentration = "mkg/ml", PerMinute = "1/min", Minutes = "min", Millilitres = "ml",
+                           MillilitresPerMinute = "ml/min", Squares = "(mkg/ml)^2";
+// By PkQuantity.
+constexpr std::array<std::string_view, 18> QuantityUnits = {
+    Minutes, Minutes, Minutes, PerMinute, PerMinute, PerMinute, PerMinute, Minutes, Concentration, Millilitres,
+    Millilitres, Millilitres, Millilitres, MillilitresPerMinute, MillilitresPerMinute, "mkg*min/ml", Minutes, Minutes,
+};
+
+std::string_view ParameterUnit(Parameter p) { return IsRate(p) ? PerMinute : Concentration; }
+
+// The error's unit is its criterion's: none for the relative error, the squares for least squares.
+std::string_view ErrorUnit(FitCriterion criterion)
+{
+    switch (criterion) {
+    case FitCriterion::RelativeError: break;
+    case FitCriterion::LeastSquares: return Squares;
+    case FitCriterion::Chebyshev: return Concentration;
+    }
+    return {};
+}
+
+// A column's name as the header writes it: today's name, then its unit in parentheses when it has one.
+std::string WithUnit(std::string name, std::string_view unit)
+{
+    return unit.empty() ? name : name + " (" + std::string(unit) + ")";
+}
+
+std::vector<SummaryColumn> SummaryColumns(ModelKind model, FitCriterion criterion)
 {
     std::vector<SummaryColumn> columns = {
         {"subject", [](const SubjectFit& s) { return s.id; }},
         {"status", [](const SubjectFit& s) { return s.status; }},
     };
     for (Parameter p : AllParameters)
-        columns.push_back({ParameterNames[static_cast<std::size_t>(p)], ParameterCell(p)});
+        columns.push_back({WithUnit(ParameterNames[static_cast<std::size_t>(p)], ParameterUnit(p)), ParameterCell(p)});
     columns.insert(columns.end(), {
-        {"error_x100", [](const SubjectFit& s) { return Fitted(s) ? s.fit.errorText : std::string(); }},
+        {WithUnit("error_x100", ErrorUnit(criterion)),
+         [](const SubjectFit& s) { return Fitted(s) ? s.fit.errorText : std::string(); }},
         {"trials", [](const SubjectFit& s) { return Fitted(s) ? std::to_string(s.fit.trials) : std::string(); }},
     });
     const std::span<const PkQuantity> quantities = PkQuantities(model);
     for (std::size_t q = 0; q < quantities.size(); ++q)
-        columns.push_back({QuantityNames[static_cast<std::size_t>(quantities[q])], [q](const SubjectFit& s) {
+        columns.push_back({WithUnit(QuantityNames[static_cast<std::size_t>(quantities[q])],
+                                    QuantityUnits[static_cast<std::size_t>(quantities[q])]),
+                           [q](const SubjectFit& s) {
                                return q < s.quantities.size() && s.quantities[q] ? RoundTripText(*s.quantities[q])
                                                                                  : std::string();
                            }});
     columns.insert(columns.end(), {
-        {"wrss", StatisticCell(&FitStatistics::wrss)},
-        {"s", StatisticCell(&FitStatistics::residualStandardError)},
+        {WithUnit("wrss", Squares), StatisticCell(&FitStatistics::wrss)},
+        {WithUnit("s", Concentration), StatisticCell(&FitStatistics::residualStandardError)},
         {"r_squared", StatisticCell(&FitStatistics::rSquared)},
         {"aic", StatisticCell(&FitStatistics::aic)},
         {"sc", StatisticCell(&FitStatistics::schwarzCriterion)},
     });
     for (Parameter p : ModelParameters(model)) {
         const std::string name = ParameterNames[static_cast<std::size_t>(p)];
-        columns.push_back({"se_" + name, EstimateCell(p, &ParameterEstimate::standardError)});
+        columns.push_back({WithUnit("se_" + name, ParameterUnit(p)), EstimateCell(p, &ParameterEstimate::standardError)});
         columns.push_back({"cv_percent_" + name, EstimateCell(p, &ParameterEstimate::cvPercent)});
     }
     return columns;
@@ -196,7 +227,7 @@ SubjectFit FitSubject(const StudySubject& subject, const StudyOptions& options)
         if (result.fit.status == FitStatus::Fitted) {
             // The weights are those the search read; the statistics come first, since the report may fail.
             result.statistics = ComputeFitStatistics(options.model, result.fit.state.experiment, result.fit.state.params);
-            Report(result, options);
+            Report(result, options, subject.doseText.value_or(options.doseText));
         }
     } catch (const std::exception& failure) {
         // not a fault of the computation (memory, most likely): this subject fails, the others go on
@@ -254,9 +285,9 @@ std::string StudyReports(const std::vector<SubjectFit>& fits)
     return text;
 }
 
-std::string StudySummary(const std::vector<SubjectFit>& fits, ModelKind model)
+std::string StudySummary(const std::vector<SubjectFit>& fits, ModelKind model, FitCriterion criterion)
 {
-    const std::vector<SummaryColumn> columns = SummaryColumns(model);
+    const std::vector<SummaryColumn> columns = SummaryColumns(model, criterion);
     const auto row = [&columns](const auto& cellOf) {
         std::string line;
         for (std::size_t c = 0; c < columns.size(); ++c)

@@ -46,7 +46,8 @@ std::vector<SubjectFit> FitStudy(const std::vector<StudySubject>& subjects, cons
 std::string StudyReports(const std::vector<SubjectFit>& fits);
 
 // The summary: a header line, then one CSV row per subject: the fit, the derived quantities, and the
-// least-squares statistics (WRSS, s, R², AIC, SC, and the SE and CV% of each estimated parameter).
-std::string StudySummary(const std::vector<SubjectFit>& fits, ModelKind model);
+// least-squares statistics (WRSS, s, R², AIC, SC, and the SE and CV% of each estimated parameter). The
+// header names each column's unit, the program's own, in parentheses after its name: "A (mkg/ml)".
+std::string StudySummary(const std::vector<SubjectFit>& fits, ModelKind model, FitCriterion criterion);
 
 }  // namespace kinora

@@ -46,6 +46,10 @@ void MainPanel::FillTable(const PointTableReading& reading)
         return;
     }
     const PointTableText& table = std::get<TableContent>(reading).table;
+    if (table.size() > rows_.size()) {
+        ShowInformation(dialogs_, this, QStringLiteral("в таблице больше %1 строк").arg(rows_.size()));
+        return;
+    }
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         rows_[i].time->setText(QString::fromStdString(table[i].time));
         rows_[i].conc->setText(QString::fromStdString(table[i].conc));

@@ -86,6 +86,13 @@ QByteArray WithoutDateLine(const QList<QByteArray>& lines) { return lines.mid(1)
 
 // The summary's rows by subject, each a map from column name to cell (no cell here holds a comma but
 // the quoted subject names, which are taken apart by hand).
+// A summary column's name without the unit the header names after it: "A (mkg/ml)" is "A".
+QByteArray WithoutUnit(const QByteArray& name)
+{
+    const qsizetype unit = name.indexOf(" (");
+    return unit < 0 ? name : name.left(unit);
+}
+
 std::map<std::string, std::map<std::string, std::string>> SummaryRows(const QByteArray& summary)
 {
     QList<QByteArray> lines = summary.trimmed().split('\n');
@@ -106,7 +113,7 @@ std::map<std::string, std::map<std::string, std::string>> SummaryRows(const QByt
         }
         const QList<QByteArray> cells = rest.split(',');
         for (qsizetype c = 1; c < names.size(); ++c)
-            rows[id][names[c].toStdString()] = cells.value(c).toStdString();
+            rows[id][WithoutUnit(names[c]).toStdString()] = cells.value(c).toStdString();
     }
     return rows;
 }
@@ -171,10 +178,12 @@ TEST_P(StudyTest, EverySubjectAsAFreshPanelFitsItForAnyNumberOfJobs)
 
     QFile study(StudyPath);
     ASSERT_TRUE(study.open(QIODevice::ReadOnly));
-    const auto subjects = std::get<std::vector<StudySubject>>(ReadStudyFile(study.readAll().toStdString(), '.'));
+    const auto subjects = std::get<Study>(ReadStudyFile(study.readAll().toStdString(), '.')).subjects;
     const auto rows = SummaryRows(summaries[0]);
     // The derived quantities' columns stand between the number of trials and the statistics.
-    const QList<QByteArray> header = summaries[0].left(summaries[0].indexOf('\r')).split(',');
+    QList<QByteArray> header = summaries[0].left(summaries[0].indexOf('\r')).split(',');
+    for (QByteArray& name : header)
+        name = WithoutUnit(name);
     std::vector<std::string> quantityColumns;
     for (qsizetype c = header.indexOf("trials") + 1; c < header.indexOf("wrss"); ++c)
         quantityColumns.push_back(header[c].toStdString());
@@ -276,7 +285,12 @@ TEST(KinoraFitTest, AStudyFittedWholeExitsZeroWithTheSummaryOnStandardOutput)
                                    "subject,time,conc\nS1,15,2\nS1,30,4\nS1,60,6\nS1,90,4\nS1,120,3\n");
     const FitRun fit = RunFit({QStringLiteral("--model=1"), QStringLiteral("--criterion"), QStringLiteral("1"), data});
     EXPECT_EQ(fit.exitCode, 0) << fit.err.toStdString();
-    EXPECT_TRUE(fit.out.startsWith("subject,status,A,alpha,B,beta,k,error_x100,trials,half_life_absorption,"));
+    // Every column that has a unit names it after today's name.
+    EXPECT_TRUE(fit.out.startsWith("subject,status,A (mkg/ml),alpha (1/min),B (mkg/ml),beta (1/min),k (1/min),"
+                                   "error_x100 ((mkg/ml)^2),trials,half_life_absorption (min),"))
+        << fit.out.toStdString();
+    EXPECT_TRUE(fit.out.contains(",auc (mkg*min/ml),wrss ((mkg/ml)^2),s (mkg/ml),r_squared,aic,sc,se_A (mkg/ml),"
+                                 "cv_percent_A,se_alpha (1/min),"));
     EXPECT_TRUE(fit.out.contains("\nS1,ok,"));
     EXPECT_TRUE(fit.err.isEmpty()) << "no progress line off a terminal";
 }
@@ -381,7 +395,8 @@ TEST(KinoraFitTest, HelpExplainsEveryOptionWithAnExampleAndVersionNamesTheReleas
         const FitRun help = RunFit({QStringLiteral("--model"), QStringLiteral("9"), word});
         EXPECT_EQ(help.exitCode, 0);
         for (const char* option : {"--model", "--criterion", "--dose", "--mrt", "--jobs", "--report", "--summary",
-                                   "--version", "Example:"})
+                                   "--version", "--time-unit", "--conc-unit", "--dose-unit", "BLQ", "USUBJID",
+                                   "fit_weight", "Examples:"})
             EXPECT_TRUE(help.out.contains(option)) << option;
     }
     const FitRun version = RunFit({QStringLiteral("--version")});
