@@ -295,6 +295,35 @@ TEST(KinoraFitTest, AStudyFittedWholeExitsZeroWithTheSummaryOnStandardOutput)
     EXPECT_TRUE(fit.err.isEmpty()) << "no progress line off a terminal";
 }
 
+// R's Theoph as write.csv writes it: row numbers in an unnamed column, then Subject, Wt, Dose (mg/kg),
+// Time (h), conc (mg/l), each subject starting with its pre-dose row.
+TEST(KinoraFitTest, FitsRsTheophAsRWritesIt)
+{
+    QTemporaryDir dir;
+    const QString report = dir.filePath(QStringLiteral("theoph.txt"));
+    const FitRun fit = RunFit({QStringLiteral("--model"), QStringLiteral("1"), QStringLiteral("--criterion"),
+                               QStringLiteral("1"), QStringLiteral("--time-unit"), QStringLiteral("h"),
+                               QStringLiteral("--dose-unit"), QStringLiteral("mg"), QStringLiteral("--report"), report,
+                               QStringLiteral("--summary"), dir.filePath(QStringLiteral("theoph.csv")),
+                               QStringLiteral(KINORA_TEST_DATA_DIR "/theoph.csv")});
+    EXPECT_EQ(fit.exitCode, 0) << fit.err.toStdString();
+    EXPECT_EQ(fit.err.toStdString(), "kinora-fit: note: " KINORA_TEST_DATA_DIR "/theoph.csv: columns not read: '', 'Wt'\n");
+    const auto rows = SummaryRows(FileBytes(dir.filePath(QStringLiteral("theoph.csv"))));
+    ASSERT_EQ(rows.size(), 12u);
+    for (const auto& [id, row] : rows)
+        EXPECT_EQ(row.at("status"), "ok") << id;
+    // Each subject's dose from its own Dose column, 4.02 mg/kg for subject 1, so its volume is per kg;
+    // the pre-dose row stays in the report's table, marked, and out of the fit.
+    const QByteArray text = FileBytes(report);
+    const qsizetype first = text.indexOf("Subject: 1\r\n"), second = text.indexOf("Subject: 2\r\n");
+    ASSERT_GE(first, 0);
+    const QByteArray one = text.mid(first, second - first);
+    EXPECT_TRUE(one.contains("Doza      4020 mkg\r\n"));
+    EXPECT_TRUE(one.contains("\r\n   0           0.74           0.00   not fitted: pre-dose\r\n")) << one.toStdString();
+    EXPECT_TRUE(one.contains("\r\n  15           2.84")) << "0.25 h";
+    EXPECT_TRUE(text.mid(second).contains("Doza      4400 mkg\r\n"));
+}
+
 TEST(KinoraFitTest, OutputsReplaceEarlierFilesWholeAndAFailedWriteKeepsThem)
 {
     QTemporaryDir dir;
