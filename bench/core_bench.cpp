@@ -1,5 +1,5 @@
 // Speed of the computation core: one weighted error, the whole second approximation on the sample
-// table and on ten points of a two-volume curve, the longest search the fuzzer has met, and the moment
+// table and on ten, 16, 32 and 100 points of a two-volume curve, the longest search the fuzzer has met, and the moment
 // sum behind the mean residence times at its longest horizon.
 //
 // After the usual table the program prints, for each experiment, model and criterion, what one trial
@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -34,7 +35,8 @@ namespace {
 
 std::string ModelName(std::int64_t model) { return std::string(Describe(static_cast<ModelKind>(model)).name); }
 std::string CriterionName(std::int64_t criterion) { return std::string(FitCriterionNames[static_cast<std::size_t>(criterion)]); }
-const char* const ExperimentNames[] = {"sample", "ten points"};
+const char* const ExperimentNames[] = {"sample", "ten points", "16 points", "32 points", "100 points"};
+constexpr int LongerProfiles[] = {16, 32, 100};
 
 Experiment Table(std::span<const double> times, std::span<const double> concs)
 {
@@ -44,8 +46,21 @@ Experiment Table(std::span<const double> times, std::span<const double> concs)
         e.PointConc[i] = concs[i];
         e.PointWeight[i] = 1;
     }
-    e.PointCount = static_cast<std::uint8_t>(times.size());
+    e.PointCount = static_cast<int>(times.size());
     return e;
+}
+
+// `n` points of the same falling two-volume curve, 5 to 240 min apart in geometric steps, each a few
+// per cent off in a fixed pattern: how the search's cost per trial grows with the points.
+Experiment LongerProfile(int n)
+{
+    std::vector<double> times, concs;
+    for (int i = 0; i < n; ++i) {
+        const double t = 5 * std::pow(48.0, static_cast<double>(i) / (n - 1));
+        times.push_back(t);
+        concs.push_back((8 * std::exp(-0.05 * t) + 2 * std::exp(-0.008 * t)) * (1 + 0.03 * std::sin(2.3 * i)));
+    }
+    return Table(times, concs);
 }
 
 // The sample table typed at start-up, which rises to its third point, and ten points of a falling
@@ -55,6 +70,8 @@ Experiment BenchExperiment(int which)
 {
     static constexpr double tenTimes[] = {5, 10, 20, 30, 45, 60, 90, 120, 180, 240};
     static constexpr double tenConcs[] = {8.397, 6.498, 4.74, 3.325, 2.328, 1.57, 1.073, 0.77, 0.489, 0.284};
+    if (which >= 2)
+        return LongerProfile(LongerProfiles[which - 2]);
     return which == 0 ? test::SamplePoints() : Table(tenTimes, tenConcs);
 }
 
@@ -160,9 +177,11 @@ void BM_MomentSum(benchmark::State& state)
     state.SetLabel(ModelName(state.range(0)));
 }
 
-BENCHMARK(BM_WeightedError)->ArgsProduct({{0, 1}, {0, 1, 2, 3}, {0, 1, 2}});
-BENCHMARK(BM_WeightedErrorChained)->ArgsProduct({{0, 1}, {0, 1, 2, 3}, {0, 1, 2}});
-BENCHMARK(BM_Search)->ArgsProduct({{0, 1}, {0, 1, 2, 3}, {0, 1, 2}, {Incremental, Whole}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WeightedError)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1, 2, 3}, {0, 1, 2}});
+BENCHMARK(BM_WeightedErrorChained)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1, 2, 3}, {0, 1, 2}});
+BENCHMARK(BM_Search)
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1, 2, 3}, {0, 1, 2}, {Incremental, Whole}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LongestSearch)->Arg(Incremental)->Arg(Whole)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_MomentSum)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
 
