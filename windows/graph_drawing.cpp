@@ -40,6 +40,7 @@ constexpr double ConcCounterRange = 65535;
 const QColor Black(0, 0, 0);
 const QColor Red(255, 0, 0);
 const QColor White(255, 255, 255);
+const QColor Blue(0, 0, 255);
 
 // A pixel position before it is known to lie near the surface: whole numbers, possibly huge.
 struct Position {
@@ -400,6 +401,18 @@ void DrawPointMarkers(Surface& surface, const Experiment& experiment, double kx,
     }
 }
 
+// The rows left out of the fit: a blue ring, hollow, at the place of a pre-dose row, and on the time
+// axis at the time of a value below the limit of quantification, which has no concentration.
+void DrawNotFittedMarkers(Surface& surface, const Experiment& experiment, double kx, const ConcentrationScale& scale)
+{
+    for (const NotFittedRow& row : experiment.NotFitted) {
+        const double px = RoundOffset(row.time * kx);
+        const std::optional<double> py = row.concentration ? scale.Offset(*row.concentration) : 0.0;
+        if (py)
+            surface.Marker({px + (AxisX - 2), surface.Height() - (BaselineGap + 2) - *py}, Blue, Qt::transparent);
+    }
+}
+
 // The ticks of one axis in their order. Where the next tick lands on the same pixel with a label at
 // least as wide, it covers this tick's mark and label completely (the same line, then an opaque cell
 // over the earlier one), so only the last of such a run is drawn: the picture is the same, and a paint
@@ -650,8 +663,10 @@ void DrawGraph(QPainter& painter, QSize size, const KinoraState& state, const Gr
     // The points go first, so that the ticks' labels and the curve pass over them.
     const std::optional<double> kx = AxisScale(W - TimeMargins, experiment.MaxTime);
     const std::optional<ConcentrationScale> scale = ConcentrationAxis(size, state, options.logScale);
-    if (kx && scale)
+    if (kx && scale) {
         DrawPointMarkers(surface, experiment, *kx, *scale);
+        DrawNotFittedMarkers(surface, experiment, *kx, *scale);
+    }
     if (kx)
         DrawTimeTicks(surface, experiment.MaxTime, *kx);
     if (scale && scale->IsLogarithmic())
