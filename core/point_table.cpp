@@ -4,21 +4,13 @@
 
 #include "core/fault.h"
 #include "core/number_text.h"
+#include "core/table_cells.h"
 
 namespace kinora {
 
 namespace {
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string_view WithoutBlanks(std::string_view s)
-{
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
-}
 
 bool IsNumber(std::string_view text, char decimalSeparator)
 {
@@ -48,7 +40,7 @@ void ForEachPointRow(const Experiment& experiment, Visit&& visit)
 
 bool IsBelowLimitText(std::string_view text)
 {
-    text = WithoutBlanks(text);
+    text = table_cells::Trimmed(text);
     const auto sameWord = [text](std::string_view word) {
         return text.size() == word.size() &&
                std::equal(text.begin(), text.end(), word.begin(), [](char a, char b) { return Upper(a) == b; });
