@@ -1,5 +1,5 @@
 // Speed of the computation core: one weighted error, the whole second approximation on the sample
-// table and on ten points of a two-volume curve, the longest search the fuzzer has met, and the moment
+// table and on ten, 16, 32 and 100 points of a two-volume curve, the longest search the fuzzer has met, and the moment
 // sum behind the mean residence times at its longest horizon.
 //
 // After the usual table the program prints, for each experiment, model and criterion, what one trial
@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -35,13 +36,29 @@ namespace {
 // A model and a criterion by the names of their kinds, from a benchmark's argument.
 std::string ModelName(std::int64_t model) { return test::ModelName(static_cast<int>(model)); }
 std::string CriterionName(std::int64_t criterion) { return test::CriterionName(static_cast<int>(criterion)); }
-const char* const ExperimentNames[] = {"sample", "ten points"};
+const char* const ExperimentNames[] = {"sample", "ten points", "16 points", "32 points", "100 points"};
+constexpr int LongerProfiles[] = {16, 32, 100};
+
+// `n` points of the same falling two-volume curve, 5 to 240 min apart in geometric steps, each a few
+// per cent off in a fixed pattern: how the search's cost per trial grows with the points.
+Experiment LongerProfile(int n)
+{
+    std::vector<double> times, concs;
+    for (int i = 0; i < n; ++i) {
+        const double t = 5 * std::pow(48.0, static_cast<double>(i) / (n - 1));
+        times.push_back(t);
+        concs.push_back((8 * std::exp(-0.05 * t) + 2 * std::exp(-0.008 * t)) * (1 + 0.03 * std::sin(2.3 * i)));
+    }
+    return test::PointsAt(times, concs);
+}
 
 // The sample table typed at start-up, which rises to its third point, and ten points of a falling
 // two-volume curve (8 e^(-0.05 t) + 2 e^(-0.008 t), a few per cent off) on which the two-volume models
 // search for tens of thousands of trials.
 Experiment BenchExperiment(int which)
 {
+    if (which >= 2)
+        return LongerProfile(LongerProfiles[which - 2]);
     return which == 0 ? test::SamplePoints()
                       : test::PointsAt({5, 10, 20, 30, 45, 60, 90, 120, 180, 240},
                                        {8.397, 6.498, 4.74, 3.325, 2.328, 1.57, 1.073, 0.77, 0.489, 0.284});
@@ -149,9 +166,11 @@ void BM_MomentSum(benchmark::State& state)
     state.SetLabel(ModelName(state.range(0)));
 }
 
-BENCHMARK(BM_WeightedError)->ArgsProduct({{0, 1}, {0, 1, 2, 3}, {0, 1, 2}});
-BENCHMARK(BM_WeightedErrorChained)->ArgsProduct({{0, 1}, {0, 1, 2, 3}, {0, 1, 2}});
-BENCHMARK(BM_Search)->ArgsProduct({{0, 1}, {0, 1, 2, 3}, {0, 1, 2}, {Incremental, Whole}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WeightedError)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1, 2, 3}, {0, 1, 2}});
+BENCHMARK(BM_WeightedErrorChained)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1, 2, 3}, {0, 1, 2}});
+BENCHMARK(BM_Search)
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1, 2, 3}, {0, 1, 2}, {Incremental, Whole}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LongestSearch)->Arg(Incremental)->Arg(Whole)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_MomentSum)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
 

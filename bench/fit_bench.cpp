@@ -49,7 +49,7 @@ StudyOptions Options()
 
 void BM_FitStudy(benchmark::State& state)
 {
-    const auto subjects = std::get<std::vector<StudySubject>>(ReadStudyFile(StudyText(), '.'));
+    const auto subjects = std::get<Study>(ReadStudyFile(StudyText(), '.')).subjects;
     const auto jobs = static_cast<unsigned>(state.range(0));
     std::size_t fitted = 0;
     for (auto _ : state) {

@@ -23,7 +23,7 @@ namespace kinora {
 namespace {
 
 constexpr int Subjects = 100000;
-constexpr double Times[MaxPoints] = {10, 20, 40, 60, 90, 120, 180, 240, 360, 480};
+constexpr double Times[PanelRows] = {10, 20, 40, 60, 90, 120, 180, 240, 360, 480};
 
 unsigned AllCores() { return std::max(1u, std::thread::hardware_concurrency()); }
 
@@ -59,7 +59,7 @@ const std::string& StudyText()
 const std::vector<StudySubject>& Study()
 {
     static const std::vector<StudySubject> subjects =
-        std::get<std::vector<StudySubject>>(ReadStudyFile(StudyText(), '.'));
+        std::get<kinora::Study>(ReadStudyFile(StudyText(), '.')).subjects;
     return subjects;
 }
 

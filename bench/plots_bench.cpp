@@ -32,13 +32,13 @@ StudyOptions Options()
 const std::vector<SubjectFit>& Fits()
 {
     static const std::vector<SubjectFit> fits = FitStudy(
-        std::get<std::vector<StudySubject>>(ReadStudyFile(bench::GeneratedStudy(Subjects), '.')), Options(), AllCores());
+        std::get<Study>(ReadStudyFile(bench::GeneratedStudy(Subjects), '.')).subjects, Options(), AllCores());
     return fits;
 }
 
 void BM_FitStudy(benchmark::State& state)
 {
-    const auto subjects = std::get<std::vector<StudySubject>>(ReadStudyFile(bench::GeneratedStudy(Subjects), '.'));
+    const auto subjects = std::get<Study>(ReadStudyFile(bench::GeneratedStudy(Subjects), '.')).subjects;
     for (auto _ : state)
         benchmark::DoNotOptimize(FitStudy(subjects, Options(), AllCores()).data());
 }
@@ -46,7 +46,7 @@ void BM_FitStudy(benchmark::State& state)
 void BM_StudyPlots(benchmark::State& state)
 {
     const std::vector<StudyPlotFit> plots = StudyPlotFits(Fits(), Options());
-    const auto summary = StudySummaryCells(Fits(), Options().model, StudySummaryMainColumns(Options().model));
+    const auto summary = StudySummaryCells(Fits(), Options().model, Options().criterion, StudySummaryMainColumns(Options().model));
     std::size_t bytes = 0;
     for (auto _ : state) {
         const QByteArray pdf = StudyPlotsPdf(plots, summary);

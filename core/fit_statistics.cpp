@@ -115,7 +115,7 @@ FitStatistics ComputeFitStatistics(ModelKind model, const Experiment& points, co
         return stats;
     }
     const std::span<const Parameter> estimated = SearchedParameters(model);
-    const int n = std::clamp<int>(points.PointCount, 0, MaxPoints);
+    const int n = std::clamp<int>(points.PointCount, 0, MaxExperimentRows);
     const int p = static_cast<int>(estimated.size());
     stats.points = n;
     stats.parameters = p;

@@ -28,9 +28,11 @@ FirstApproximationResult FittingSteps::FirstApproximation()
 {
     FirstApproximationResult result;
     Experiment& experiment = state_.experiment;
-    if (ReadPointTable(view_.TableTexts(), decimalSeparator_, experiment) == ReadOutcome::RowsIncomplete) {
-        result.outcome = FirstApproximationOutcome::RowsIncomplete;
-        ReportRowsIncomplete();
+    const ReadOutcome read = ReadPointTable(view_.TableTexts(), decimalSeparator_, experiment);
+    if (read != ReadOutcome::Read) {
+        result.outcome = read == ReadOutcome::RowsIncomplete ? FirstApproximationOutcome::RowsIncomplete
+                                                             : FirstApproximationOutcome::TooFewPoints;
+        ReportRowsIncomplete(read);
     } else if (model_) {
         if ((result.advice = CheckShape(*model_, experiment))) {
             result.outcome = FirstApproximationOutcome::Advice;
@@ -54,9 +56,10 @@ SecondApproximationResult FittingSteps::SecondApproximation()
     view_.ShowEmptyWeightsAsOne();
     const PointTableText table = view_.TableTexts();
     Experiment& experiment = state_.experiment;
-    if (CountRows(table, experiment) == ReadOutcome::RowsIncomplete) {
-        result.outcome = SecondApproximationOutcome::RowsIncomplete;
-        ReportRowsIncomplete();
+    if (const ReadOutcome read = CountRows(table, experiment); read != ReadOutcome::Read) {
+        result.outcome = read == ReadOutcome::RowsIncomplete ? SecondApproximationOutcome::RowsIncomplete
+                                                             : SecondApproximationOutcome::TooFewPoints;
+        ReportRowsIncomplete(read);
         return result;
     }
     ReadPointWeights(table, decimalSeparator_, experiment);
@@ -120,10 +123,11 @@ void FittingSteps::PublishParameter(Parameter parameter)
         ParameterChanged(parameter);
 }
 
-// Rows 1..4 must be filled for either approximation; without them the fit and its report are locked.
-void FittingSteps::ReportRowsIncomplete()
+// Rows 1..4 must be filled for either approximation, and enough of the rows must be points of the fit;
+// without them the fit and its report are locked.
+void FittingSteps::ReportRowsIncomplete(ReadOutcome outcome)
 {
-    view_.Inform(RowsIncompleteMessage);
+    view_.Inform(outcome == ReadOutcome::TooFewPoints ? TooFewPointsMessage : RowsIncompleteMessage);
     view_.RowsIncomplete();
 }
 
@@ -185,6 +189,8 @@ ExperimentFit FitOnFreshPanel(const PointTableText& table, char decimalSeparator
             FittingSteps(panel, fit.state, model, FitCriterion::RelativeError, decimalSeparator).FirstApproximation();
         if (first.outcome == FirstApproximationOutcome::RowsIncomplete)
             return finish(FitStatus::RowsIncomplete, panel.LastMessage());
+        if (first.outcome == FirstApproximationOutcome::TooFewPoints)
+            return finish(FitStatus::TooFewPoints, panel.LastMessage());
         if (first.outcome == FirstApproximationOutcome::Advice)
             return finish(FitStatus::Advice, panel.LastMessage());
 
@@ -198,6 +204,8 @@ ExperimentFit FitOnFreshPanel(const PointTableText& table, char decimalSeparator
             return finish(FitStatus::RowsIncomplete, panel.LastMessage());
         if (second.outcome == SecondApproximationOutcome::Abandoned)
             return finish(FitStatus::Abandoned, {});
+        if (second.outcome == SecondApproximationOutcome::TooFewPoints)
+            return finish(FitStatus::TooFewPoints, panel.LastMessage());
     } catch (const Fault& fault) {
         return finish(FitStatus::Fault, fault.message());
     }

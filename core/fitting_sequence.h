@@ -51,13 +51,13 @@ public:
     virtual void SearchEnded() noexcept {}
 };
 
-enum class FirstApproximationOutcome { RowsIncomplete, NoModel, Advice, Estimated };
+enum class FirstApproximationOutcome { RowsIncomplete, TooFewPoints, NoModel, Advice, Estimated };
 struct FirstApproximationResult {
     FirstApproximationOutcome outcome = FirstApproximationOutcome::NoModel;
     std::optional<ShapeAdvice> advice;
 };
 
-enum class SecondApproximationOutcome { RowsIncomplete, NoModel, Abandoned, Searched };
+enum class SecondApproximationOutcome { RowsIncomplete, TooFewPoints, NoModel, Abandoned, Searched };
 struct SecondApproximationResult {
     SecondApproximationOutcome outcome = SecondApproximationOutcome::NoModel;
     std::uint64_t trials = 0;
@@ -92,7 +92,7 @@ public:
     void PublishParameter(Parameter parameter);
     // The unweighted error of the parameter set, shown after every point.
     void ShowFitError();
-    void ReportRowsIncomplete();
+    void ReportRowsIncomplete(ReadOutcome outcome = ReadOutcome::RowsIncomplete);
 
 private:
     FittingView& view_;
@@ -135,7 +135,8 @@ private:
 // Where the fit of one experiment on a fresh panel ended.
 enum class FitStatus {
     Fitted,          // both approximations ran to their end
-    RowsIncomplete,  // fewer than four points
+    RowsIncomplete,  // rows 1..4 not all filled
+    TooFewPoints,    // fewer than four measured points after the dose
     Advice,          // the first two points call for the other kind of model
     Fault,           // a step stopped with the error box
     Abandoned,       // the search was told to stop

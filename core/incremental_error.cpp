@@ -1,5 +1,6 @@
 #include "core/incremental_error.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <type_traits>
@@ -10,6 +11,17 @@ namespace kinora {
 IncrementalError::IncrementalError(ModelKind model, FitCriterion criterion, const Experiment& experiment)
     : experiment_(experiment), score_(ScoreFor(model, criterion))
 {
+    const int n = std::max(experiment.PointCount, 0);
+    points_.count = n;
+    for (int i = 0; i < n; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        points_.time.push_back(experiment.PointTime[at]);
+        points_.conc.push_back(experiment.PointConc[at]);
+        points_.weight.push_back(experiment.PointWeight[at]);
+    }
+    for (auto& values : kept_)
+        for (Decays& decays : values)
+            decays.at.resize(static_cast<std::size_t>(n));
 }
 
 IncrementalError::Decays& IncrementalError::FindElsewhere(int r, double rate)
@@ -74,11 +86,15 @@ using PointArithmetic = std::conditional_t<Criterion == FitCriterion::Chebyshev,
 // The score over the points, with the exponentials of the rates in `Forming` (bit r for rate r) formed
 // and kept at their points, and those of the other rates taken from where they were kept.
 template <ModelKind Kind, FitCriterion Criterion, unsigned Forming>
-double ScorePoints(const Experiment& e, const ParameterSet& trial, const std::array<double*, CurveRates.size()>& kept)
+double ScorePoints(const IncrementalError::Points& e, const ParameterSet& trial,
+                   const std::array<double*, CurveRates.size()>& kept)
 {
     using Number = PointArithmetic<Criterion>;
     constexpr int rates = CurveRateCount(Kind);
-    const int n = e.PointCount;
+    const int n = e.count;
+    const double* const times = e.time.data();
+    const double* const concs = e.conc.data();
+    const double* const weights = e.weight.data();
     double err = 0.0;
     for (int i = 0; i < n; ++i) {
         const auto decay = [&](int r) -> Number {
@@ -87,14 +103,14 @@ double ScorePoints(const Experiment& e, const ParameterSet& trial, const std::ar
             if (Forming & (1u << r)) {
                 const double rate = trial[CurveRates[r]];
                 if constexpr (std::is_same_v<Number, Real>)
-                    kept[r][i] = Decay(rate, e.PointTime[i]).value();
+                    kept[r][i] = Decay(rate, times[i]).value();
                 else
-                    kept[r][i] = UncheckedDecay(rate, e.PointTime[i]).value();
+                    kept[r][i] = UncheckedDecay(rate, times[i]).value();
             }
             return kept[r][i];
         };
         const double computed = CurveFrom<Kind, Number>(decay(0), decay(1), decay(2), trial);
-        err = Accumulate<Criterion, Number>(err, computed, e.PointConc[i], e.PointWeight[i]);
+        err = Accumulate<Criterion, Number>(err, computed, concs[i], weights[i]);
     }
     return err;
 }
@@ -123,7 +139,7 @@ double IncrementalError::ScoreOf(IncrementalError& self, const ParameterSet& tri
         if (!decays[r]->complete)
             forming |= 1u << r;
     }
-    const double err = scores[forming](self.experiment_, trial, kept);
+    const double err = scores[forming](self.points_, trial, kept);
     if (!std::isfinite(err)) [[unlikely]]
         return WeightedErrorOf<Kind, Criterion>(self.experiment_, trial);
     for (int r = 0; r < rates; ++r)

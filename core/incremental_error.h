@@ -12,6 +12,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <vector>
 
 #include "core/experiment.h"
 #include "core/model.h"
@@ -20,7 +21,8 @@ namespace kinora {
 
 class IncrementalError {
 public:
-    // `experiment` is read at every score and must not change while this lives.
+    // The points are copied: `experiment` is only read again for a trial scored whole, and must not
+    // change while this lives.
     IncrementalError(ModelKind model, FitCriterion criterion, const Experiment& experiment);
     IncrementalError(const IncrementalError&) = delete;
     IncrementalError& operator=(const IncrementalError&) = delete;
@@ -32,7 +34,13 @@ public:
         double rate = 0;
         bool complete = false;  // formed at every point by a score that came out sound
         std::uint64_t lastUse = 0;  // when it was last left for another slot
-        std::array<double, MaxPoints> at{};
+        std::vector<double> at;  // one per point
+    };
+
+    // The points as the scores read them, side by side.
+    struct Points {
+        std::vector<double> time, conc, weight;
+        int count = 0;
     };
 
     // Three values per rate: the one a parameter's turn starts from and its trials either way, so that
@@ -67,6 +75,7 @@ private:
     }
 
     const Experiment& experiment_;
+    Points points_;
     Score score_;
     std::uint64_t uses_ = 0;
     std::array<std::array<Decays, KeptValues>, CurveRates.size()> kept_{};

@@ -25,6 +25,8 @@
 #include "core/fault.h"
 #include "core/number_text.h"
 #include "core/pk_parameters.h"
+#include "core/point_table.h"
+#include "core/units.h"
 #include "files/whole_file.h"
 #include "fit/study.h"
 #include "fit/study_comparison.h"
@@ -42,10 +44,20 @@ constexpr int ExitBadUsage = 2;
 
 unsigned AllCores() { return std::max(1u, std::thread::hardware_concurrency()); }
 
+// The words of a value below the limit of quantification, as help lists them.
+std::string BelowLimitWordList()
+{
+    std::string words;
+    for (const std::string_view word : BelowLimitWords)
+        words += (words.empty() ? "" : ", ") + std::string(word);
+    return words;
+}
+
 std::string HelpText()
 {
     return "Usage: kinora-fit --model M --criterion C [--dose D] [--mrt T] [--jobs N]\n"
            "                  [--max-cv P] [--choose-by aic|aicc|sc]\n"
+           "                  [--time-unit U] [--conc-unit U] [--dose-unit U]\n"
            "                  [--report FILE] [--summary FILE.csv] [--nca FILE.csv]\n"
            "                  [--plots FILE.pdf] DATA.csv\n"
            "       kinora-fit --nca FILE.csv --route R [--auc-method A] [--dose D] [--jobs N] DATA.csv\n"
@@ -63,7 +75,8 @@ std::string HelpText()
            "                  and criterion alone fits it (see Comparing models below)\n"
            "  --dose D        the dose in mkg, a whole number (default " +
            std::string(StartFieldTexts.dose) +
-           ")\n"
+           "), for the subjects whose\n"
+           "                  rows give none\n"
            "  --mrt T         where the partial mean residence time starts, in whole minutes\n"
            "                  (default " +
            std::string(StartFieldTexts.mrtStart) +
@@ -71,6 +84,12 @@ std::string HelpText()
            "  --jobs N        how many subjects are fitted at once (default: all cores, " +
            std::to_string(AllCores()) +
            " here)\n"
+           "  --time-unit U   the unit of the times in DATA.csv: " + UnitNames(Quantity::Time) + "\n"
+           "                  (default min)\n"
+           "  --conc-unit U   the unit of the concentrations: " + UnitNames(Quantity::Concentration) + "\n"
+           "                  (default mkg/ml)\n"
+           "  --dose-unit U   the unit of the doses in DATA.csv: " + UnitNames(Quantity::Dose) + "\n"
+           "                  (default mkg; a dose per kg gives volumes and clearances per kg)\n"
            "  --report FILE   writes every subject's report to FILE, each after a line naming its\n"
            "                  subject, as the report window saves a report\n"
            "  --summary FILE  writes the summary to FILE: one CSV row per subject with its status (ok,\n"
@@ -102,10 +121,25 @@ std::string HelpText()
            "  --help          shows this text\n"
            "  --version       shows the version of kinora-fit\n"
            "\n"
-           "DATA.csv holds a study in long format, one point per row, under the header\n"
-           "subject,time,conc or subject,time,conc,weight. A subject has 1 to 10 rows, in time order;\n"
-           "its rows may be scattered. Times are in minutes, concentrations in mkg/ml, weights whole\n"
-           "numbers (1 when absent). DATA.csv given as - is read from standard input.\n"
+           "DATA.csv holds a study in long format, one row per line, under a header such as\n"
+           "subject,time,conc or subject,time,conc,weight. Columns may be named as pharmacometric\n"
+           "data sets name them, in any case: the subject ID, SUBJECT or USUBJID; the time TIME or\n"
+           "TAD, from the dose; the concentration DV, CONC or CONCENTRATION; the dose AMT or DOSE,\n"
+           "from a dosing row (at time 0) or the same on every row of a subject; EVID (0 a\n"
+           "measurement, 1 or 4 the dose, others neither) and MDV (1: no measurement). A header may\n"
+           "name a unit: \"TIME (h)\", \"conc, ng/ml\"; it counts like the option, and the two naming\n"
+           "different units is an error. Other columns are not read, and one note on standard\n"
+           "error names them. The fit weight (a whole number, 1 when absent) is read from a column\n"
+           "fit_weight, or from weight under Kinora's own header only (every column one of subject,\n"
+           "time, conc, weight): elsewhere WEIGHT, like WT and BW, is the body weight and not read.\n"
+           "A concentration given as " + BelowLimitWordList() + ",\n"
+           "\"<\" before a number (\"<0.05\") or an empty cell lies below the limit of\n"
+           "quantification; such a row and a pre-dose row (time 0) stay with the data, are listed\n"
+           "in the report as not fitted and are left out of the fit. A subject has 1 to " + std::to_string(MaxExperimentRows) + " rows,\n"
+           "in time order, and needs " + std::to_string(MinFittedPoints) + " measured points after the dose; its rows may be\n"
+           "scattered. DATA.csv given as - is read from standard input.\n"
+           "Outputs are in the program's units (min, mkg/ml, mkg), and the summary's header names\n"
+           "them: \"half_life_elimination (min)\".\n"
            "Without --report, --summary and --plots the summary goes to standard output. Outputs keep the\n"
            "order in which the subjects first appear, whatever the number of jobs.\n"
            "\n"
@@ -126,6 +160,7 @@ std::string HelpText()
            "\n"
            "Examples:\n"
            "  kinora-fit --model 3 --criterion 1 --report study.txt --summary summary.csv study.csv\n"
+           "  kinora-fit --model 1 --criterion 1 --time-unit h --dose-unit mg theoph.csv\n"
            "  kinora-fit --model all --criterion 1 --summary models.csv study.csv\n"
            "  kinora-fit --nca nca.csv --route ev --auc-method linear-log study.csv\n";
 }
@@ -136,6 +171,7 @@ struct Arguments {
     ChoiceRule rule;
     std::string doseText = StudyOptions{}.doseText;
     std::string mrtText = StudyOptions{}.mrtStartText;
+    ReadingUnits units;
     unsigned jobs = AllCores();
     std::optional<QString> reportPath;
     std::optional<QString> summaryPath;
@@ -214,10 +250,11 @@ Arguments ParseArguments(int argc, char** argv)
                              mrt = valued("mrt"), jobs = valued("jobs"), report = valued("report"),
                              summary = valued("summary"), maxCv = valued("max-cv"), chooseBy = valued("choose-by"),
                              nca = valued("nca"), route = valued("route"), aucMethod = valued("auc-method"),
-                             plots = valued("plots");
+                             plots = valued("plots"), timeUnit = valued("time-unit"), concUnit = valued("conc-unit"),
+                             doseUnit = valued("dose-unit");
     QCommandLineParser parser;
     parser.addOptions({help, version, model, criterion, dose, mrt, jobs, report, summary, maxCv, chooseBy, nca, route,
-                       aucMethod, plots});
+                       aucMethod, plots, timeUnit, concUnit, doseUnit});
     if (!parser.parse(words))
         throw UsageError{parser.errorText().toStdString()};
 
@@ -255,6 +292,17 @@ Arguments ParseArguments(int argc, char** argv)
     if (parser.isSet(mrt)) {
         args.mrtText = text(mrt);
         WholeNumber("--mrt", args.mrtText, 0, MaxWholeMinutes);
+    }
+    for (const auto& [option, quantity] : {std::pair{&timeUnit, Quantity::Time},
+                                           std::pair{&concUnit, Quantity::Concentration},
+                                           std::pair{&doseUnit, Quantity::Dose}}) {
+        if (!parser.isSet(*option))
+            continue;
+        const std::string name = text(*option);
+        args.units[quantity] = FindUnit(quantity, name);
+        if (!args.units[quantity])
+            throw UsageError{"--" + option->names().front().toStdString() + " wants one of " + UnitNames(quantity) +
+                             ", not '" + name + "'"};
     }
     if (parser.isSet(jobs))
         args.jobs = static_cast<unsigned>(WholeNumber("--jobs", text(jobs), 1, 1 << 16));
@@ -462,13 +510,20 @@ int Run(int argc, char** argv)
         std::cerr << "kinora-fit: cannot read " << path << ": " << unreadable->reason << "\n";
         return ExitBadUsage;
     }
-    StudyReading reading = ReadStudyFile(std::get<QByteArray>(content).toStdString(), '.');
+    StudyReading reading = ReadStudyFile(std::get<QByteArray>(content).toStdString(), '.', args.units);
     if (const auto* error = std::get_if<TableError>(&reading)) {
         std::cerr << "kinora-fit: " << path << ":" << error->line << ":" << error->column << ": " << error->message
                   << "\n";
         return ExitBadUsage;
     }
-    const auto& subjects = std::get<std::vector<StudySubject>>(reading);
+    const Study& study = std::get<Study>(reading);
+    const std::vector<StudySubject>& subjects = study.subjects;
+    if (!study.ignoredColumns.empty()) {
+        std::string names;
+        for (const std::string& name : study.ignoredColumns)
+            names += (names.empty() ? "'" : ", '") + name + "'";
+        std::cerr << "kinora-fit: note: " << path << ": columns not read: " << names << "\n";
+    }
     if (args.models.empty())
         return WriteNca(args, subjects, *args.route);
 
@@ -486,7 +541,8 @@ int Run(int argc, char** argv)
         Progress progress(subjects.size(), "subjects fitted");
         fits = FitStudy(subjects, options, args.jobs, std::ref(progress));
     }
-    if (!Write(args, [&] { return StudyReports(fits); }, [&] { return StudySummary(fits, options.model); }))
+    if (!Write(args, [&] { return StudyReports(fits); },
+               [&] { return StudySummary(fits, options.model, options.criterion); }))
         return ExitBadUsage;
     if (args.plotsPath && !WritePlots(*args.plotsPath, fits, options))
         return ExitBadUsage;

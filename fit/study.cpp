@@ -55,6 +55,7 @@ std::string StatusOf(const ExperimentFit& fit)
     case FitStatus::Fitted: return "ok";
     case FitStatus::Advice: return "advice";
     case FitStatus::Abandoned: return "abandoned";
+    case FitStatus::TooFewPoints: return "fewer than " + std::to_string(MinFittedPoints) + " measured points";
     case FitStatus::RowsIncomplete:
     case FitStatus::Fault: break;
     }
@@ -63,9 +64,9 @@ std::string StatusOf(const ExperimentFit& fit)
 
 // The report of a complete fit, as "Отчет..." composes it, and the derived quantities of its lines; a
 // fault ends it and becomes the status.
-void Report(SubjectFit& result, const StudyOptions& options)
+void Report(SubjectFit& result, const StudyOptions& options, const std::string& doseText)
 {
-    const ReportInput input{options.model, options.dateLine, options.doseText, options.mrtStartText};
+    const ReportInput input{options.model, options.dateLine, doseText, options.mrtStartText};
     ReportLines lines(result.reportLines);
     QuantityValues values(options.model, result.quantities);
     try {
@@ -112,34 +113,68 @@ std::function<std::string(const SubjectFit&)> EstimateCell(Parameter p, std::opt
 
 }  // namespace
 
-std::vector<SummaryColumn> SummaryColumns(ModelKind model)
+// The units of the program's figures, as the summary's header names them after each column's name.
+constexpr std::string_view Concentration = "mkg/ml", PerMinute = "1/min", Minutes = "min", Millilitres = "ml",
+                           MillilitresPerMinute = "ml/min", Squares = "(mkg/ml)^2";
+// By PkQuantity.
+constexpr std::array<std::string_view, 18> QuantityUnits = {
+    Minutes, Minutes, Minutes, PerMinute, PerMinute, PerMinute, PerMinute, Minutes, Concentration, Millilitres,
+    Millilitres, Millilitres, Millilitres, MillilitresPerMinute, MillilitresPerMinute, "mkg*min/ml", Minutes, Minutes,
+};
+
+std::string_view ParameterUnit(Parameter p) { return IsRate(p) ? PerMinute : Concentration; }
+
+// The error's unit is its criterion's: none for the relative error, the squares for least squares.
+std::string_view ErrorUnit(FitCriterion criterion)
+{
+    switch (criterion) {
+    case FitCriterion::RelativeError: break;
+    case FitCriterion::LeastSquares: return Squares;
+    case FitCriterion::Chebyshev: return Concentration;
+    }
+    return {};
+}
+
+// A column's name as the header writes it: today's name, then its unit in parentheses when it has one.
+std::string WithUnit(std::string name, std::string_view unit)
+{
+    return unit.empty() ? name : name + " (" + std::string(unit) + ")";
+}
+
+std::string QuantityColumnName(PkQuantity quantity)
+{
+    return WithUnit(std::string(QuantityName(quantity)), QuantityUnits[static_cast<std::size_t>(quantity)]);
+}
+
+std::vector<SummaryColumn> SummaryColumns(ModelKind model, FitCriterion criterion)
 {
     std::vector<SummaryColumn> columns = {
         {"subject", [](const SubjectFit& s) { return s.id; }},
         {"status", [](const SubjectFit& s) { return s.status; }},
     };
     for (Parameter p : AllParameters)
-        columns.push_back({ParameterNames[static_cast<std::size_t>(p)], ParameterCell(p)});
+        columns.push_back({WithUnit(ParameterNames[static_cast<std::size_t>(p)], ParameterUnit(p)), ParameterCell(p)});
     columns.insert(columns.end(), {
-        {"error_x100", [](const SubjectFit& s) { return Fitted(s) ? s.fit.errorText : std::string(); }},
+        {WithUnit("error_x100", ErrorUnit(criterion)),
+         [](const SubjectFit& s) { return Fitted(s) ? s.fit.errorText : std::string(); }},
         {"trials", [](const SubjectFit& s) { return Fitted(s) ? std::to_string(s.fit.trials) : std::string(); }},
     });
     const std::span<const PkQuantity> quantities = PkQuantities(model);
     for (std::size_t q = 0; q < quantities.size(); ++q)
-        columns.push_back({std::string(QuantityName(quantities[q])), [q](const SubjectFit& s) {
+        columns.push_back({QuantityColumnName(quantities[q]), [q](const SubjectFit& s) {
                                return q < s.quantities.size() && s.quantities[q] ? RoundTripText(*s.quantities[q])
                                                                                  : std::string();
                            }});
     columns.insert(columns.end(), {
-        {"wrss", StatisticCell(&FitStatistics::wrss)},
-        {"s", StatisticCell(&FitStatistics::residualStandardError)},
+        {WithUnit("wrss", Squares), StatisticCell(&FitStatistics::wrss)},
+        {WithUnit("s", Concentration), StatisticCell(&FitStatistics::residualStandardError)},
         {"r_squared", StatisticCell(&FitStatistics::rSquared)},
         {"aic", StatisticCell(&FitStatistics::aic)},
         {"sc", StatisticCell(&FitStatistics::schwarzCriterion)},
     });
     for (Parameter p : ModelParameters(model)) {
         const std::string name = ParameterNames[static_cast<std::size_t>(p)];
-        columns.push_back({"se_" + name, EstimateCell(p, &ParameterEstimate::standardError)});
+        columns.push_back({WithUnit("se_" + name, ParameterUnit(p)), EstimateCell(p, &ParameterEstimate::standardError)});
         columns.push_back({"cv_percent_" + name, EstimateCell(p, &ParameterEstimate::cvPercent)});
     }
     return columns;
@@ -156,7 +191,7 @@ SubjectFit FitSubject(const StudySubject& subject, const StudyOptions& options)
         if (result.fit.status == FitStatus::Fitted) {
             // The weights are those the search read; the statistics come first, since the report may fail.
             result.statistics = ComputeFitStatistics(options.model, result.fit.state.experiment, result.fit.state.params);
-            Report(result, options);
+            Report(result, options, subject.doseText.value_or(options.doseText));
             if (!result.Succeeded())
                 result.statistics.reset();  // a fit whose report fails has no statistics to stand by
         }
@@ -236,9 +271,9 @@ std::string SummaryLine(const std::vector<std::string>& cells)
     return line + "\n";
 }
 
-std::string StudySummary(const std::vector<SubjectFit>& fits, ModelKind model)
+std::string StudySummary(const std::vector<SubjectFit>& fits, ModelKind model, FitCriterion criterion)
 {
-    const std::vector<SummaryColumn> columns = SummaryColumns(model);
+    const std::vector<SummaryColumn> columns = SummaryColumns(model, criterion);
     const auto row = [&columns](const auto& cellOf) {
         std::vector<std::string> cells;
         for (const SummaryColumn& column : columns)
@@ -262,13 +297,16 @@ std::vector<std::string> StudySummaryMainColumns(ModelKind model)
 }
 
 std::vector<std::vector<std::string>> StudySummaryCells(const std::vector<SubjectFit>& fits, ModelKind model,
+                                                        FitCriterion criterion,
                                                         const std::vector<std::string>& columnNames)
 {
+    // A column is asked for by its name without its unit.
+    const auto baseName = [](const std::string& name) { return name.substr(0, name.find(" (")); };
     std::vector<SummaryColumn> chosen;
-    const std::vector<SummaryColumn> columns = SummaryColumns(model);
+    const std::vector<SummaryColumn> columns = SummaryColumns(model, criterion);
     for (const std::string& name : columnNames)
         for (const SummaryColumn& column : columns)
-            if (column.name == name)
+            if (baseName(column.name) == name)
                 chosen.push_back(column);
     std::vector<std::vector<std::string>> cells(1);
     for (const SummaryColumn& column : chosen)

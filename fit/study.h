@@ -57,7 +57,9 @@ struct SummaryColumn {
     std::function<std::string(const SubjectFit&)> cell;
 };
 // The columns of the summary of a study fitted under `model`, in their order.
-std::vector<SummaryColumn> SummaryColumns(ModelKind model);
+std::vector<SummaryColumn> SummaryColumns(ModelKind model, FitCriterion criterion);
+// A derived quantity's column name, its unit in parentheses after it: "auc (mkg*min/ml)".
+std::string QuantityColumnName(PkQuantity quantity);
 // One line of the summary: the cells as CSV, ended with "\n".
 std::string SummaryLine(const std::vector<std::string>& cells);
 
@@ -67,16 +69,18 @@ void ForEachInParallel(std::size_t count, unsigned jobs, const std::function<voi
                        const std::function<void(std::size_t done)>& progress);
 
 // The summary: a header line, then one CSV row per subject: the fit, the derived quantities, and the
-// least-squares statistics (WRSS, s, R², AIC, SC, and the SE and CV% of each estimated parameter).
-std::string StudySummary(const std::vector<SubjectFit>& fits, ModelKind model);
+// least-squares statistics (WRSS, s, R², AIC, SC, and the SE and CV% of each estimated parameter). The
+// header names each column's unit, the program's own, in parentheses after its name: "A (mkg/ml)".
+std::string StudySummary(const std::vector<SubjectFit>& fits, ModelKind model, FitCriterion criterion);
 
 // The summary's main columns: the subject, its status, the model's coefficients, the error shown and
 // the main least-squares figures.
 std::vector<std::string> StudySummaryMainColumns(ModelKind model);
 
-// The summary's cells of the columns named, header first, in the summary's own words; a name the
-// summary does not have for `model` is left out.
+// The summary's cells of the columns named (by their names without the unit), header first, in the
+// summary's own words; a name the summary does not have for `model` is left out.
 std::vector<std::vector<std::string>> StudySummaryCells(const std::vector<SubjectFit>& fits, ModelKind model,
+                                                        FitCriterion criterion,
                                                         const std::vector<std::string>& columnNames);
 
 }  // namespace kinora

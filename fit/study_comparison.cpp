@@ -14,7 +14,7 @@ namespace {
 std::optional<PkQuantity> QuantityOfColumn(const std::string& name)
 {
     for (int q = 0; q <= static_cast<int>(PkQuantity::MeanResidenceTimeFrom); ++q)
-        if (QuantityName(static_cast<PkQuantity>(q)) == name)
+        if (QuantityColumnName(static_cast<PkQuantity>(q)) == name)
             return static_cast<PkQuantity>(q);
     return std::nullopt;
 }
@@ -22,12 +22,14 @@ std::optional<PkQuantity> QuantityOfColumn(const std::string& name)
 // The columns of the single runs, merged: each model's columns keep their order, and a column that
 // only some models have stands after the column it follows in theirs; the derived quantities, whose
 // order differs from model to model, then stand in one order.
-std::vector<std::string> MergedColumnNames(const std::vector<ModelKind>& models)
+std::vector<std::string> MergedColumnNames(const std::vector<ModelKind>& models,
+                                           const std::vector<FitCriterion>& criteria)
 {
     std::vector<std::string> names;
-    for (ModelKind model : models) {
+    for (FitCriterion criterion : criteria)
+        for (ModelKind model : models) {
         auto at = names.begin();
-        for (const SummaryColumn& column : SummaryColumns(model)) {
+        for (const SummaryColumn& column : SummaryColumns(model, criterion)) {
             const auto found = std::find(names.begin(), names.end(), column.name);
             at = found != names.end() ? found + 1 : names.insert(at, column.name) + 1;
         }
@@ -41,7 +43,7 @@ std::vector<std::string> MergedColumnNames(const std::vector<ModelKind>& models)
         }
     std::sort(quantities.begin(), quantities.end());
     for (std::size_t i = 0; i < places.size(); ++i)
-        names[places[i]] = QuantityName(quantities[i]);
+        names[places[i]] = QuantityColumnName(quantities[i]);
     return names;
 }
 
@@ -160,7 +162,7 @@ std::string ComparisonSummary(const std::vector<SubjectComparison>& subjects, co
         Extra extra = nullptr;
     };
     std::vector<Column> columns;
-    for (const std::string& name : MergedColumnNames(options.models)) {
+    for (const std::string& name : MergedColumnNames(options.models, options.criteria)) {
         columns.push_back({name});
         for (const auto& [anchor, extras] : after)
             if (anchor == name)
@@ -175,17 +177,20 @@ std::string ComparisonSummary(const std::vector<SubjectComparison>& subjects, co
         header.push_back(column.name);
     std::string text = SummaryLine(header);
 
-    std::map<ModelKind, std::map<std::string, std::function<std::string(const SubjectFit&)>>> single;
-    for (ModelKind model : options.models)
-        for (SummaryColumn& column : SummaryColumns(model))
-            single[model].emplace(column.name, std::move(column.cell));
+    // The single runs' columns by model and criterion: a column's unit may follow the criterion.
+    std::map<std::pair<ModelKind, FitCriterion>, std::map<std::string, std::function<std::string(const SubjectFit&)>>>
+        single;
+    for (FitCriterion criterion : options.criteria)
+        for (ModelKind model : options.models)
+            for (SummaryColumn& column : SummaryColumns(model, criterion))
+                single[{model, criterion}].emplace(column.name, std::move(column.cell));
     const std::size_t perCriterion = options.models.size();
     for (const SubjectComparison& subject : subjects)
         for (std::size_t first = 0; first + perCriterion <= subject.fits.size(); first += perCriterion) {
             const std::span<const ComparedFit> fits(subject.fits.data() + first, perCriterion);
             const std::vector<ComparisonCells> extras = CellsOfCriterion(fits, options.rule);
             for (std::size_t i = 0; i < fits.size(); ++i) {
-                const auto& cellOf = single.at(fits[i].model);
+                const auto& cellOf = single.at({fits[i].model, fits[i].criterion});
                 std::vector<std::string> cells;
                 for (const Column& column : columns) {
                     if (column.extra) {

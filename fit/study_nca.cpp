@@ -5,6 +5,7 @@
 
 #include "core/fault.h"
 #include "core/number_text.h"
+#include "core/point_table.h"
 #include "fit/csv_text.h"
 
 namespace kinora {
@@ -45,8 +46,10 @@ std::vector<NcaSample> SubjectSamples(const StudySubject& subject)
         // The study's reader has checked every number; a text that is none still leaves its row out.
         try {
             const double time = ParseReal(row.time, StudySeparator);
-            samples.push_back({time, row.conc.empty() ? std::nullopt
-                                                      : std::optional<double>(ParseReal(row.conc, StudySeparator))});
+            // An empty cell or a word of the limit of quantification is a value below the limit.
+            const bool belowLimit = row.conc.empty() || IsBelowLimitText(row.conc);
+            samples.push_back({time, belowLimit ? std::nullopt
+                                                : std::optional<double>(ParseReal(row.conc, StudySeparator))});
         } catch (const Fault&) {
         }
     }
@@ -61,8 +64,14 @@ std::vector<NcaResult> StudyNca(const std::vector<StudySubject>& subjects, NcaRo
     // Each thread takes a run of neighbouring subjects: an analysis is short, and all cost about the same.
     const std::size_t threads = std::clamp<std::size_t>(jobs, 1, std::max<std::size_t>(subjects.size(), 1));
     const auto run = [&](std::size_t t) {
-        for (std::size_t i = subjects.size() * t / threads; i < subjects.size() * (t + 1) / threads; ++i)
-            results[i] = ComputeNca(SubjectSamples(subjects[i]), options);
+        for (std::size_t i = subjects.size() * t / threads; i < subjects.size() * (t + 1) / threads; ++i) {
+            // A subject's own dose, when its rows give one, before the study's.
+            NcaOptions own = options;
+            if (subjects[i].doseText)
+                if (const std::optional<std::int32_t> subjectDose = TryParseInteger(*subjects[i].doseText))
+                    own.dose = *subjectDose;
+            results[i] = ComputeNca(SubjectSamples(subjects[i]), own);
+        }
     };
     std::vector<std::jthread> workers;
     workers.reserve(threads - 1);

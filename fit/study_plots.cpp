@@ -340,7 +340,7 @@ void SaveStudyPlots(const QString& path, const std::vector<SubjectFit>& fits, co
                     const StudyPlotsOptions& options)
 {
     const QByteArray pdf = StudyPlotsPdf(StudyPlotFits(fits, study),
-                                         StudySummaryCells(fits, study.model, StudySummaryMainColumns(study.model)), options);
+                                         StudySummaryCells(fits, study.model, study.criterion, StudySummaryMainColumns(study.model)), options);
     if (pdf.isEmpty())
         CannotCreate(path);
     ReplaceFile(path, pdf);

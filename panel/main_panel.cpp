@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -12,6 +13,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <algorithm>
 
 #include "core/comparison_fits.h"
@@ -77,7 +79,7 @@ MainPanel::MainPanel(Dialogs& dialogs, QWidget* parent)
     setWindowTitle(QStringLiteral("Kinora - главная панель"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setFixedSize(366, 453);
+    setFixedSize(DesignedPanelWidth, 453);
     move(244, 114);
 
     setFont(PanelFont());
@@ -113,6 +115,10 @@ void MainPanel::FocusFirstControl() { modelChoice_->EntryItem()->setFocus(Qt::Ta
 bool MainPanel::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+            ScrollForTab(watched, key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier)))
+            return true;
         const FieldKind kind = KindOf(watched);
         const auto character = TypedCharacter(*static_cast<QKeyEvent*>(event));
         if (kind == FieldKind::Other || !character)
@@ -143,9 +149,14 @@ bool MainPanel::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
+    if (event->type() == QEvent::Wheel && rowScrollBar_->isVisible() && FieldPlace(watched)) {
+        QCoreApplication::sendEvent(rowScrollBar_, event);
+        return true;
+    }
     if (event->type() == QEvent::MouseButtonDblClick) {
+        // Every row but the table's last, as rows 1..9 of the designed ten.
         const int row = TimeFieldRow(watched);
-        if (row >= 1 && row < MaxPoints)
+        if (row >= 1 && firstShownRow_ + row < TableRows())
             RunGuarded(dialogs_, this, [&] { ApplyRowOperation(row); });
     }
     return QWidget::eventFilter(watched, event);

@@ -17,6 +17,7 @@
 //   "Ручной режим"        ManualModeBox()
 //   "Top"                 StayOnTopBox()
 //   "Time, min", "C,  mkg/ml", "Weight" of rows 1..10   PointField(row, Column::Time / Conc / Weight)
+//   the scroll bar beside them, shown for more than ten rows   RowScrollBar()
 //   "Ошибка x 100"        ErrorField(), read-only
 //   "Доза, mkg"           DoseField()
 //   "Время MRT, min"      MrtStartField()
@@ -40,6 +41,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollBar;
 
 namespace kinora {
 
@@ -85,7 +87,14 @@ public:
     enum class Column : std::uint8_t { Time, Conc, Weight };
 
     QPushButton* CommandButton(Command command) const;
-    QLineEdit* PointField(int row, Column column) const;  // rows 1..10
+    // The fields of the ten rows shown, 1..10; when the table holds more rows they show rows
+    // FirstShownRow() + 1 on.
+    QLineEdit* PointField(int row, Column column) const;
+    QScrollBar* RowScrollBar() const { return rowScrollBar_; }
+    int FirstShownRow() const { return firstShownRow_; }
+    int TableRows() const { return static_cast<int>(table_.size()); }
+    // Every row's texts, as the fitting steps read them.
+    PointTableText TableTexts() const;
     QLineEdit* ErrorField() const { return errorField_; }
     QLineEdit* DoseField() const { return doseField_; }
     QLineEdit* MrtStartField() const { return mrtStartField_; }
@@ -143,6 +152,10 @@ private:
     enum class FieldKind { Point, Weight, MrtTime, Other };
     class SearchScope;
     struct ButtonControl;
+    // The panel's width as designed, and with the rows' scroll bar beside the table.
+    static constexpr int DesignedPanelWidth = 366;
+    static constexpr int ScrollBarWidth = 16;
+    static constexpr int ScrolledPanelWidth = DesignedPanelWidth + ScrollBarWidth;
     static const std::array<ButtonControl, CommandCount> ButtonControls;
     class PanelFittingView;
 
@@ -169,28 +182,37 @@ private:
     void CoefficientChanged(Parameter parameter);
     void CoefficientStepped(Parameter parameter);  // the user's step: the change, and no repeat after a failure
     bool FilterKey(FieldKind field, char32_t character);  // false discards the character
-    void ApplyRowOperation(int row);  // a double click on the time field of rows 1..9
+    void ApplyRowOperation(int row);  // a double click on the time field of a row but the last
 
     // What the handlers share. The fitting steps run through the panel's widgets.
     FittingSteps Steps();
     void RedrawGraph();
     void EnableFitCommands(bool enabled);
     void FillTable(const PointTableReading& reading);
+    // The table's rows shown in the ten rows of fields from `first` on, and the scroll bar beside them.
+    void ShowRows(int first);
+    void TableResized();
+    void FieldEdited(int shownRow, Column column, const QString& text);
+    bool ScrollForTab(QObject* field, bool backwards);  // true when Tab moved on through the table
     void ShowTableMenu(QLineEdit* field, const QPoint& globalPosition);
     void ApplyIncrements();
     void LockPointTable(bool locked);
     bool RefusedDuringSearch();
     std::optional<ModelKind> SelectedModel() const;
     FitCriterion SelectedCriterion() const;
-    PointTableText TableTexts() const;
     FieldKind KindOf(const QObject* field) const;
     int TimeFieldRow(const QObject* field) const;  // 1..10, or 0
+    std::optional<std::pair<int, Column>> FieldPlace(const QObject* field) const;  // shown row 1..10 and column
 
     Dialogs& dialogs_;
     SecondaryWindows windows_;
     KinoraState state_;
 
-    std::array<PointRow, MaxPoints> rows_{};
+    std::array<PointRow, PanelRows> rows_{};
+    PointTableText table_;      // every row's texts; the fields show ten of them
+    int firstShownRow_ = 0;     // the table row (from 0) that the first row of fields shows
+    bool showingRows_ = false;  // the fields are being filled from the table, not edited
+    QScrollBar* rowScrollBar_ = nullptr;
     QLineEdit* errorField_ = nullptr;
     QLineEdit* doseField_ = nullptr;
     QLineEdit* mrtStartField_ = nullptr;

@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QShortcut>
 #include <vector>
 
@@ -208,7 +209,7 @@ void MainPanel::CreateControls()
     }
 
     // The fields of a row overlap by a pixel, so each row is made time, concentration, weight.
-    for (int k = 1; k <= MaxPoints; ++k) {
+    for (int k = 1; k <= PanelRows; ++k) {
         const bool sample = k <= static_cast<int>(SampleTimes.size());
         PointRow& row = rows_[static_cast<std::size_t>(k - 1)];
         row.time = newEdit(QStringLiteral("time%1").arg(k), sample ? QString::fromUtf8(SampleTimes[k - 1]) : QString(),
@@ -217,6 +218,18 @@ void MainPanel::CreateControls()
                            RowField(1, k));
         row.weight = newEdit(QStringLiteral("weight%1").arg(k), sample ? OneIsWeight : QString(), RowField(2, k));
     }
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        table_[i] = {rows_[i].time->text().toStdString(), rows_[i].conc->text().toStdString(),
+                     rows_[i].weight->text().toStdString()};
+    // Beside the rows, for a table of more than ten; hidden until one is read.
+    rowScrollBar_ = new QScrollBar(Qt::Vertical, this);
+    rowScrollBar_->setObjectName(QStringLiteral("rowScrollBar"));
+    rowScrollBar_->setGeometry(RowField(3, 1).left() + 3, RowField(0, 1).top(), ScrollBarWidth,
+                               RowField(0, PanelRows).bottom() - RowField(0, 1).top() + 1);
+    rowScrollBar_->setRange(0, 0);
+    rowScrollBar_->setPageStep(PanelRows);
+    rowScrollBar_->setFocusPolicy(Qt::NoFocus);
+    rowScrollBar_->hide();
     doseField_ = newEdit(QStringLiteral("doseField"), QString::fromUtf8(StartFieldTexts.dose), {100, 308, 65, 21});
     mrtStartField_ = newEdit(QStringLiteral("mrtStartField"), QString::fromUtf8(StartFieldTexts.mrtStart),
                              {100, 332, 65, 21});
@@ -280,6 +293,12 @@ void MainPanel::ConnectHandlers()
     for (const PointRow& row : rows_)
         for (QLineEdit* field : {row.time, row.conc, row.weight})
             field->installEventFilter(this);
+    // What is typed into a row of fields goes into the table row it shows.
+    for (int k = 1; k <= PanelRows; ++k)
+        for (const Column column : {Column::Time, Column::Conc, Column::Weight})
+            connect(PointField(k, column), &QLineEdit::textChanged, this,
+                    [this, k, column](const QString& text) { FieldEdited(k, column, text); });
+    connect(rowScrollBar_, &QScrollBar::valueChanged, this, [this](int first) { ShowRows(first); });
     for (QLineEdit* field : {errorField_, doseField_, mrtStartField_})
         field->installEventFilter(this);
     auto* pasteTable = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V), this);

@@ -37,11 +37,8 @@ PointTableText MainPanel::PanelFittingView::TableTexts() const { return panel_.T
 // An empty weight counts as 1, and the field says so.
 void MainPanel::PanelFittingView::ShowEmptyWeightsAsOne()
 {
-    PointTableText table = panel_.TableTexts();
-    if (kinora::FillEmptyWeights(table))
-        for (std::size_t i = 0; i < panel_.rows_.size(); ++i)
-            if (panel_.rows_[i].weight->text().isEmpty())
-                panel_.rows_[i].weight->setText(QString::fromStdString(table[i].weight));
+    if (kinora::FillEmptyWeights(panel_.table_))
+        panel_.ShowRows(panel_.firstShownRow_);
 }
 
 std::string MainPanel::PanelFittingView::SpinText(Parameter parameter) const

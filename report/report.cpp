@@ -237,6 +237,21 @@ private:
 
 constexpr std::string_view ColumnGap = "           ";  // 11 blanks between the columns of the point table
 
+// A row without a concentration shows this in the experiment's column.
+constexpr std::string_view BelowLimitShown = "BLQ";
+
+// What follows a row of the point table that is no point of the fit.
+std::string_view NotFittedMark(RowKind kind)
+{
+    switch (kind) {
+    case RowKind::Measured: break;
+    case RowKind::PreDose: return "   not fitted: pre-dose";
+    case RowKind::BelowLimit: return "   not fitted: below the limit of quantification";
+    case RowKind::Dosing: return "   not fitted: dose";
+    }
+    return {};
+}
+
 }  // namespace
 
 void ComposeReport(const ReportInput& input, const KinoraState& state, ReportLineSink& sink,
@@ -260,19 +275,21 @@ void ComposeReport(const ReportInput& input, const KinoraState& state, ReportLin
     for (const std::string_view line : {"", "             PARAMETERS", "", "   TIME       EXPERIMENT     EQUATION"})
         sink.AppendLine(line);
 
-    // The points as the last fitting step read them, not as the table shows them now.
+    // The rows as the last fitting step read them, not as the table shows them now; those left out of
+    // the fit stand in their places, marked.
     const Experiment& experiment = state.experiment;
-    const int points = std::min<int>(experiment.PointCount, MaxPoints);
-    for (int i = 0; i < points; ++i) {
-        const double t = experiment.PointTime[i];
-        const double computed = ModelValue(input.model, t, state.params);
-        sink.AppendLine(Format(t, TimeFormat) + std::string(ColumnGap) + Format(experiment.PointConc[i], ConcentrationFormat) +
-                        std::string(ColumnGap) + Format(computed, ConcentrationFormat));
+    for (const ExperimentRow& row : ExperimentRows(experiment)) {
+        const double computed = ModelValue(input.model, row.time, state.params);
+        const std::string measured = row.concentration ? Format(*row.concentration, ConcentrationFormat)
+                                                       : PadLeft(std::string(BelowLimitShown), ConcentrationFormat.width);
+        sink.AppendLine(Format(row.time, TimeFormat) + std::string(ColumnGap) + measured + std::string(ColumnGap) +
+                        Format(computed, ConcentrationFormat) + std::string(NotFittedMark(row.kind)));
     }
     for (const std::string_view line : {"", "", "      PHARMAKOKINETIC`S PARAMETERS", ""})
         sink.AppendLine(line);
 
-    const double lastPointTime = points > 0 ? experiment.PointTime[points - 1] : 0.0;
+    const int points = experiment.PointCount;
+    const double lastPointTime = points > 0 ? experiment.PointTime[static_cast<std::size_t>(points - 1)] : 0.0;
     ParameterLines parameterLines(input.model, input.mrtStartText, sink, quantities);
     ComputePkParameters(
         input.model, state.params, lastPointTime, dose,

@@ -196,7 +196,7 @@ void DrawStudyProfiles(QPainter& painter, QRect area, std::span<const StudyProfi
     };
     for (const StudyProfile& p : profiles) {
         const Experiment& e = p.state->experiment;
-        for (int i = 0; i < std::min<int>(e.PointCount, MaxPoints); ++i) {
+        for (int i = 0; i < e.PointCount; ++i) {
             times.Take(e.PointTime[i]);
             concs.Take(e.PointConc[i]);
             if (p.fitted && ValidModel(p.state->CurveModel))
@@ -215,7 +215,7 @@ void DrawStudyProfiles(QPainter& painter, QRect area, std::span<const StudyProfi
         const Experiment& e = p.state->experiment;
         if (p.fitted && ValidModel(p.state->CurveModel)) {
             double last = 0;
-            for (int i = 0; i < std::min<int>(e.PointCount, MaxPoints); ++i)
+            for (int i = 0; i < e.PointCount; ++i)
                 last = std::max(last, e.PointTime[i]);
             std::vector<QPointF> curve;
             curve.reserve(ProfileSamples + 1);
@@ -225,7 +225,7 @@ void DrawStudyProfiles(QPainter& painter, QRect area, std::span<const StudyProfi
             }
             frame.Curve(curve, p.colour);
         }
-        for (int i = 0; i < std::min<int>(e.PointCount, MaxPoints); ++i)
+        for (int i = 0; i < e.PointCount; ++i)
             frame.Marker(e.PointTime[i], e.PointConc[i], p.colour, White);
     }
     if (profiles.size() > legendLimit)

@@ -408,12 +408,24 @@ private:
 // A point without a place on the axis (0 or below on the logarithmic one) is left out.
 void DrawPointMarkers(Surface& surface, const Experiment& experiment, double kx, const ConcentrationScale& scale)
 {
-    const int count = std::min<int>(experiment.PointCount, MaxPoints);
+    const int count = std::max(experiment.PointCount, 0);
     for (int i = 0; i < count; ++i) {
         const double px = RoundOffset(experiment.PointTime[i] * kx);
         const std::optional<double> py = scale.Offset(experiment.PointConc[i]);
         if (py)
             surface.Marker({px + (AxisX - 2), surface.Height() - (BaselineGap + 2) - *py}, Red, White);
+    }
+}
+
+// The rows left out of the fit: a blue ring, hollow, at the place of a pre-dose row, and on the time
+// axis at the time of a value below the limit of quantification, which has no concentration.
+void DrawNotFittedMarkers(Surface& surface, const Experiment& experiment, double kx, const ConcentrationScale& scale)
+{
+    for (const NotFittedRow& row : experiment.NotFitted) {
+        const double px = RoundOffset(row.time * kx);
+        const std::optional<double> py = row.concentration ? scale.Offset(*row.concentration) : 0.0;
+        if (py)
+            surface.Marker({px + (AxisX - 2), surface.Height() - (BaselineGap + 2) - *py}, Blue, Qt::transparent);
     }
 }
 
@@ -651,7 +663,7 @@ double SmallestPositiveConcentration(const Experiment& experiment, std::span<con
         if (c > 0)
             smallest = std::min(smallest, c);
     };
-    for (int i = 0; i < std::min<int>(experiment.PointCount, MaxPoints); ++i) {
+    for (int i = 0; i < experiment.PointCount; ++i) {
         take(experiment.PointConc[i]);
         for (const DrawnCurve& curve : curves)
             take(CurveValue(curve.equation, experiment.PointTime[i], curve.params).value_or(0));
@@ -699,8 +711,10 @@ void Draw(QPainter& painter, QSize size, const Experiment& experiment, std::span
     // The points go first, so that the ticks' labels and the curves pass over them.
     const std::optional<double> kx = AxisScale(W - TimeMargins, experiment.MaxTime);
     const std::optional<ConcentrationScale> scale = ConcentrationAxis(size, experiment, curves, options.logScale);
-    if (kx && scale)
+    if (kx && scale) {
         DrawPointMarkers(surface, experiment, *kx, *scale);
+        DrawNotFittedMarkers(surface, experiment, *kx, *scale);
+    }
     if (kx)
         DrawTimeTicks(surface, experiment.MaxTime, *kx);
     if (scale && scale->IsLogarithmic())
@@ -734,7 +748,7 @@ std::optional<Position> PointCentre(int height, const Experiment& experiment, in
 void DrawLambdaZMarks(Surface& surface, const Experiment& experiment, const LambdaZMarks& marks, double kx,
                       const ConcentrationScale& scale)
 {
-    const int count = std::min<int>(experiment.PointCount, MaxPoints);
+    const int count = experiment.PointCount;
     for (const int i : marks.points) {
         if (i < 0 || i >= count)
             continue;
@@ -829,7 +843,7 @@ std::optional<int> PointNearPixel(QSize size, const KinoraState& state, const Gr
         return std::nullopt;
     std::optional<int> nearest;
     double nearestDistance = 0;
-    for (int i = 0; i < std::min<int>(state.experiment.PointCount, MaxPoints); ++i) {
+    for (int i = 0; i < state.experiment.PointCount; ++i) {
         const std::optional<Position> centre = PointCentre(size.height(), state.experiment, i, *kx, *scale);
         if (!centre)
             continue;

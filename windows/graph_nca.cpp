@@ -27,13 +27,16 @@ std::optional<double> DoseOf(const std::function<QString()>& source)
 
 }  // namespace
 
-std::vector<NcaSample> GraphSamples(const Experiment& experiment)
+GraphSampleRows GraphSamples(const Experiment& experiment)
 {
-    std::vector<NcaSample> samples;
-    const int count = std::min<int>(experiment.PointCount, MaxPoints);
-    for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i)
-        samples.push_back({experiment.PointTime[i], experiment.PointConc[i]});
-    return samples;
+    GraphSampleRows rows;
+    for (const ExperimentRow& row : ExperimentRows(experiment)) {
+        if (row.kind == RowKind::Dosing)
+            continue;
+        rows.samples.push_back({row.time, row.concentration});
+        rows.points.push_back(row.point);
+    }
+    return rows;
 }
 
 GraphNca::GraphNca(const KinoraState& state, QWidget* owner) : QObject(owner), state_(state), owner_(owner) {}
@@ -65,9 +68,10 @@ void GraphNca::Follow()
 
 bool GraphNca::TogglePoint(int point)
 {
-    if (!IsOpen() || point < 0 || static_cast<std::size_t>(point) >= samples_.size())
+    const auto sample = std::ranges::find(samplePoints_, point);
+    if (!IsOpen() || point < 0 || sample == samplePoints_.end())
         return false;
-    const auto row = static_cast<std::size_t>(point);
+    const auto row = static_cast<std::size_t>(sample - samplePoints_.begin());
     std::vector<std::size_t> rows = chosenRows_ ? *chosenRows_ : result_.lambdaZRows;
     if (const auto at = std::ranges::find(rows, row); at != rows.end())
         rows.erase(at);
@@ -94,7 +98,8 @@ std::optional<LambdaZMarks> GraphNca::Marks() const
     LambdaZMarks marks;
     // Points chosen by hand are marked even while they are too few for λz.
     for (const std::size_t row : chosenRows_ ? *chosenRows_ : result_.lambdaZRows)
-        marks.points.push_back(static_cast<int>(row));
+        if (row < samplePoints_.size() && samplePoints_[row] >= 0)
+            marks.points.push_back(samplePoints_[row]);
     const auto& f = result_;
     if (f[NcaFigure::LambdaZ].value && f[NcaFigure::LambdaZIntercept].value && f[NcaFigure::LambdaZLower].value &&
         f[NcaFigure::LambdaZUpper].value)
@@ -105,7 +110,9 @@ std::optional<LambdaZMarks> GraphNca::Marks() const
 
 void GraphNca::Recompute()
 {
-    samples_ = GraphSamples(state_.experiment);
+    GraphSampleRows rows = GraphSamples(state_.experiment);
+    samples_ = std::move(rows.samples);
+    samplePoints_ = std::move(rows.points);
     if (chosenRows_ && !SameSamples(samples_, chosenOn_))
         chosenRows_.reset();
     NcaOptions options;

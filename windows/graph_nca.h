@@ -23,8 +23,14 @@ namespace kinora {
 
 class NcaWindow;
 
-// The graph's points as the analysis reads them, point i as row i.
-std::vector<NcaSample> GraphSamples(const Experiment& experiment);
+// The graph's rows as the analysis reads them: every row with a measured concentration or a value
+// below the limit, in the table's order (pre-dose rows included; a dosing row gives none), and for each
+// the point of the fit it is (-1 for a row left out of the fit).
+struct GraphSampleRows {
+    std::vector<NcaSample> samples;
+    std::vector<int> points;
+};
+GraphSampleRows GraphSamples(const Experiment& experiment);
 
 class GraphNca : public QObject {
     Q_OBJECT
@@ -67,6 +73,7 @@ private:
     QPointer<NcaWindow> window_;
     std::function<QString()> doseSource_;
     std::vector<NcaSample> samples_;  // as last analysed
+    std::vector<int> samplePoints_;   // the point of the fit of each sample, -1 for a row not fitted
     std::optional<std::vector<std::size_t>> chosenRows_;  // none for the best fit
     std::vector<NcaSample> chosenOn_;                    // the points they were chosen on
     NcaResult result_;

@@ -167,7 +167,8 @@ void GraphWindow::ChooseView(GraphView view)
 Experiment GraphWindow::WeightedPoints() const
 {
     Experiment points = state_.experiment;
-    points.PointWeight.fill(1);
+    for (int i = 0; i < points.PointCount; ++i)  // beyond the ten it holds at least
+        points.PointWeight[static_cast<std::size_t>(i)] = 1;
     if (weightFields_) {
         const WeightFields fields = weightFields_();
         ReadPointWeights(fields.table, fields.decimalSeparator, points);

@@ -42,6 +42,7 @@ QString StatusText(const std::optional<ComparisonFit>& fit)
     case FitStatus::Abandoned: return QStringLiteral("cancelled");
     case FitStatus::Advice:
     case FitStatus::RowsIncomplete:
+    case FitStatus::TooFewPoints:
     case FitStatus::Fault: break;
     }
     return QString::fromStdString(fit->fit.message);

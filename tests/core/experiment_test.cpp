@@ -19,7 +19,7 @@ TEST(DefaultStateTest, HoldsTheStartUpValues)
     EXPECT_EQ(s.experiment.MaxConc, 10);
     EXPECT_EQ(s.experiment.PointCount, 0);
     EXPECT_EQ(s.CurveModel, ModelKind::OneCompartment);
-    for (int i = 0; i < MaxPoints; ++i) {
+    for (int i = 0; i < PanelRows; ++i) {
         EXPECT_EQ(s.experiment.PointTime[i], 0);
         EXPECT_EQ(s.experiment.PointConc[i], 0);
     }

@@ -104,6 +104,14 @@ TEST(FitOnFreshPanelTest, EndsWhereTheFreshPanelEnds)
          "Floating point division by zero"},
         {"a zero last point in the terminal slope", zeroLast, ModelKind::OneCompartmentAbsorption,
          FitCriterion::Chebyshev, FitStatus::Fault, "Floating point division by zero"},
+        // A pre-dose row at time 0 is no point of the fit: the first estimate takes no logarithm of it.
+        {"a pre-dose row", WithRow(WithRow(sample, 8, {"300", "0.5", "1"}), 1, {"0", "0", "1"}),
+         ModelKind::OneCompartmentAbsorption, FitCriterion::LeastSquares, FitStatus::Fitted, ""},
+        {"too few points after the pre-dose and BLQ rows",
+         WithRow(WithRow(WithRow(WithRow(sample, 1, {"0", "0", "1"}), 2, {"30", "BLQ", "1"}), 3, {"60", "<0.1", ""}),
+                 4, {"90", "ND", "x"}),
+         ModelKind::OneCompartmentAbsorption, FitCriterion::LeastSquares, FitStatus::TooFewPoints,
+         TooFewPointsMessage},
     };
     for (const FreshFitCase& c : cases) {
         const ExperimentFit fit = FitOnFreshPanel(c.table, '.', c.model, c.criterion);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 
 #include "core/experiment.h"
@@ -153,10 +154,13 @@ TEST_F(ReadPointTableTest, MaximaNeverFallBelowZero)
             row.time = "-" + row.time;
             row.conc = "0";
         }
-    ASSERT_EQ(ReadPointTable(table, '.', e), ReadOutcome::Read);
+    // Times before the dose are no points of the fit, but they are read, and the maxima start at 0.
+    ASSERT_EQ(ReadPointTable(table, '.', e), ReadOutcome::TooFewPoints);
     EXPECT_EQ(e.MaxConc, 0);
     EXPECT_EQ(e.MaxTime, 0);
-    EXPECT_EQ(e.PointTime[6], -240);
+    EXPECT_EQ(e.PointCount, 0);
+    ASSERT_EQ(e.NotFitted.size(), 7u);
+    EXPECT_EQ(e.NotFitted[6], (NotFittedRow{6, -240, 0.0, RowKind::PreDose}));
 }
 
 TEST_F(ReadPointTableTest, ReadsWithTheCommaSeparator)
@@ -167,6 +171,138 @@ TEST_F(ReadPointTableTest, ReadsWithTheCommaSeparator)
     ASSERT_EQ(ReadPointTable(table, ',', e), ReadOutcome::Read);
     EXPECT_EQ(e.PointTime[0], 15.5);
     EXPECT_EQ(e.PointConc[1], 0);
+}
+
+// ---- long tables and rows that are no points ------------------------------------------------------
+
+TEST(LongTableTest, CountsAndReadsEveryRowFromTheFifthOn)
+{
+    PointTableText table(1000);
+    for (std::size_t i = 0; i < table.size(); ++i)
+        table[i] = {std::to_string(i + 1), std::to_string(1000 - i), ""};
+    EXPECT_EQ(CountPointRows(table), 1000);
+    Experiment e;
+    ASSERT_EQ(ReadPointTable(table, '.', e), ReadOutcome::Read);
+    EXPECT_EQ(e.PointCount, 1000);
+    EXPECT_EQ(e.PointTime[999], 1000);
+    EXPECT_EQ(e.PointConc[999], 1);
+    EXPECT_EQ(e.MaxTime, 1000);
+    EXPECT_EQ(e.MaxConc, 1000);
+
+    table[600].conc.clear();  // the first incomplete row ends the rows in use, as row 5 of ten does
+    table[800].time.clear();
+    EXPECT_EQ(CountPointRows(table), 600);
+}
+
+TEST(LongTableTest, NeverFewerThanTheTenRowsOfThePanel)
+{
+    EXPECT_EQ(PointTableText().size(), static_cast<std::size_t>(PanelRows));
+    EXPECT_EQ(PointTableText(3).size(), static_cast<std::size_t>(PanelRows));
+    EXPECT_EQ(PointTableText(16).size(), 16u);
+}
+
+struct BelowLimitCase {
+    const char* text;
+    bool belowLimit;
+};
+
+class BelowLimitTest : public ::testing::TestWithParam<BelowLimitCase> {};
+
+TEST_P(BelowLimitTest, KnowsTheWordsAndTheLimitsGivenAsNumbers)
+{
+    EXPECT_EQ(IsBelowLimitText(GetParam().text), GetParam().belowLimit);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, BelowLimitTest,
+                         ::testing::Values(BelowLimitCase{"BLQ", true}, BelowLimitCase{"blq", true},
+                                           BelowLimitCase{" BQL ", true}, BelowLimitCase{"<LLOQ", true},
+                                           BelowLimitCase{"<lloq", true}, BelowLimitCase{"ND", true},
+                                           BelowLimitCase{"NA", true}, BelowLimitCase{"<0.05", true},
+                                           BelowLimitCase{"<0,05", true}, BelowLimitCase{"<", false},
+                                           BelowLimitCase{"<x", false}, BelowLimitCase{"BLQX", false},
+                                           BelowLimitCase{"0.05", false}, BelowLimitCase{"", false},
+                                           BelowLimitCase{"N/A", false}),
+                         [](const auto& info) {
+                             std::string name;
+                             for (const char c : std::string(info.param.text))
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? std::string(1, c) : "_";
+                             return (name.empty() ? std::string("Empty") : name) + "_" +
+                                    std::to_string(info.index);
+                         });
+
+// A Theoph-like profile: a pre-dose row, a value below the limit, and the measurements around them.
+PointTableText ProfileWithRowsThatAreNoPoints()
+{
+    PointTableText table(12);
+    const std::vector<PointRowText> rows = {{"0", "0.74", "9"},  {"15", "2.84", "2"}, {"30", "BLQ", "x"},
+                                            {"60", "6.57", "3"}, {"120", "10.5", ""}, {"180", "9.66", "4"},
+                                            {"240", "<0.05", ""}, {"300", "8.58", "5"}, {"360", "8.36", ""},
+                                            {"480", "7.47", ""}, {"600", "6.89", ""}, {"720", "5.94", "6"}};
+    std::copy(rows.begin(), rows.end(), table.begin());
+    return table;
+}
+
+TEST(NotFittedRowsTest, StayWithTheDataOutOfTheFit)
+{
+    const PointTableText table = ProfileWithRowsThatAreNoPoints();
+    Experiment e;
+    ASSERT_EQ(ReadPointTable(table, '.', e), ReadOutcome::Read);
+    EXPECT_EQ(e.PointCount, 9);
+    EXPECT_EQ(e.PointTime[0], 15);
+    EXPECT_EQ(e.PointConc[1], 6.57);
+    EXPECT_EQ(e.PointTime[8], 720);
+    EXPECT_EQ(e.MaxTime, 720);
+    EXPECT_EQ(e.MaxConc, 10.5);
+    EXPECT_EQ(e.NotFitted, (std::vector<NotFittedRow>{{0, 0, 0.74, RowKind::PreDose},
+                                                      {2, 30, std::nullopt, RowKind::BelowLimit},
+                                                      {6, 240, std::nullopt, RowKind::BelowLimit}}));
+
+    // The weights are those of the points' own rows; a row not fitted is not read ("x").
+    ReadPointWeights(table, '.', e);
+    const std::vector<double> weights = {2, 3, 1, 4, 5, 1, 1, 1, 6};
+    for (std::size_t i = 0; i < weights.size(); ++i)
+        EXPECT_EQ(e.PointWeight[i], weights[i]) << i;
+
+    // Merged back, the rows stand in the table's order.
+    const std::vector<ExperimentRow> rows = ExperimentRows(e);
+    ASSERT_EQ(rows.size(), 12u);
+    EXPECT_EQ(rows[0].kind, RowKind::PreDose);
+    EXPECT_EQ(rows[1].point, 0);
+    EXPECT_EQ(rows[2].kind, RowKind::BelowLimit);
+    EXPECT_FALSE(rows[2].concentration);
+    EXPECT_EQ(rows[3].point, 1);
+    EXPECT_EQ(rows[6].time, 240);
+    EXPECT_EQ(rows[11].point, 8);
+    EXPECT_EQ(rows[11].time, 720);
+}
+
+TEST(NotFittedRowsTest, ARecountLeavesOutTheRowsOfTheLastReading)
+{
+    PointTableText table = ProfileWithRowsThatAreNoPoints();
+    Experiment e;
+    ASSERT_EQ(ReadPointTable(table, '.', e), ReadOutcome::Read);
+    table[7] = {};  // rows 1..7 in use, three of them not fitted
+    EXPECT_EQ(CountRows(table, e), ReadOutcome::Read);
+    EXPECT_EQ(e.PointCount, 4);
+    table[6] = {};
+    table[5] = {};  // rows 1..5: three points
+    EXPECT_EQ(CountRows(table, e), ReadOutcome::TooFewPoints);
+    EXPECT_EQ(e.PointCount, 3);
+    EXPECT_EQ(e.NotFitted.size(), 2u);
+}
+
+TEST(NotFittedRowsTest, FewerThanFourPointsAreTooFewToFit)
+{
+    PointTableText table = SampleTable();
+    table[0].time = "0";
+    table[1].conc = "ND";
+    table[2].conc = "blq";
+    Experiment e;
+    EXPECT_EQ(ReadPointTable(table, '.', e), ReadOutcome::Read);
+    EXPECT_EQ(e.PointCount, 4);
+    table[3].time = "0,0";
+    EXPECT_EQ(ReadPointTable(table, ',', e), ReadOutcome::TooFewPoints);
+    EXPECT_EQ(e.PointCount, 3);
 }
 
 // ---- weights ---------------------------------------------------------------------------------------

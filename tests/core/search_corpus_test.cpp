@@ -131,7 +131,7 @@ bool Parse(const std::string& text, SearchCase& c, Outcome& o)
     c.input.criterion = static_cast<FitCriterion>(criterion);
     c.input.startError = ReadDouble(line);
     line >> count;
-    if (!line || count < 0 || count > MaxPoints)
+    if (!line || count < 0 || count > PanelRows)
         return false;
     c.input.points.PointCount = static_cast<std::uint8_t>(count);
     for (int i = 0; i < count; ++i) {
@@ -345,7 +345,7 @@ void AddDrawnCases(std::vector<SearchCase>& cases, int count)
         in.model = static_cast<ModelKind>(rng() % ModelKindCount);
         in.criterion = static_cast<FitCriterion>(rng() % FitCriterionCount);
         Experiment& e = in.points;
-        e.PointCount = static_cast<std::uint8_t>(1 + rng() % MaxPoints);
+        e.PointCount = static_cast<std::uint8_t>(1 + rng() % PanelRows);
         const double timeScale = decades(-2, 4);
         const double concScale = decades(-10, 10);
         const int weighting = static_cast<int>(rng() % 4);

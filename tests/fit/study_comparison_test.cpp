@@ -42,6 +42,13 @@ std::vector<Row> CsvRows(const QByteArray& bytes)
         Row row;
         for (std::size_t c = 0; c < lines[0].size(); ++c)
             row[lines[0][c]] = c < lines[r].size() ? lines[r][c] : std::string();
+        // A column is also found by its name without its unit, "wrss" for "wrss ((mkg/ml)^2)", where
+        // the cell is not empty (the error's unit follows the criterion, so it has a column for each).
+        for (std::size_t c = 0; c < lines[0].size(); ++c) {
+            const std::string base = lines[0][c].substr(0, lines[0][c].find(" ("));
+            if (base != lines[0][c] && c < lines[r].size() && (!row.contains(base) || row[base].empty()))
+                row[base] = lines[r][c];
+        }
         rows.push_back(row);
     }
     return rows;

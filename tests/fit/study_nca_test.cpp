@@ -100,7 +100,7 @@ TEST_F(KinoraFitNca, WithoutAModelWritesOnlyTheAnalysisOneRowPerSubject)
 TEST_F(KinoraFitNca, EveryRowIsTheAnalysisOfItsSubjectWhateverTheJobs)
 {
     const StudyReading reading = ReadStudyFile(Study.toStdString(), '.');
-    const auto& subjects = std::get<std::vector<StudySubject>>(reading);
+    const auto& subjects = std::get<kinora::Study>(reading).subjects;
     for (const AucMethod method : {AucMethod::Linear, AucMethod::LinearUpLogDown}) {
         const QString name = QString::fromUtf8(AucMethodNames[static_cast<std::size_t>(method)].data());
         std::vector<QByteArray> tables;

@@ -31,6 +31,13 @@ namespace {
 
 // The summary's rows by subject, each a map from column name to cell (no cell here holds a comma but
 // the quoted subject names, which are taken apart by hand).
+// A summary column's name without the unit the header names after it: "A (mkg/ml)" is "A".
+QByteArray WithoutUnit(const QByteArray& name)
+{
+    const qsizetype unit = name.indexOf(" (");
+    return unit < 0 ? name : name.left(unit);
+}
+
 std::map<std::string, std::map<std::string, std::string>> SummaryRows(const QByteArray& summary)
 {
     QList<QByteArray> lines = summary.trimmed().split('\n');
@@ -51,7 +58,7 @@ std::map<std::string, std::map<std::string, std::string>> SummaryRows(const QByt
         }
         const QList<QByteArray> cells = rest.split(',');
         for (qsizetype c = 1; c < names.size(); ++c)
-            rows[id][names[c].toStdString()] = cells.value(c).toStdString();
+            rows[id][WithoutUnit(names[c]).toStdString()] = cells.value(c).toStdString();
     }
     return rows;
 }
@@ -110,10 +117,12 @@ TEST_P(StudyTest, EverySubjectAsAFreshPanelFitsItForAnyNumberOfJobs)
 
     QFile study(StudyPath);
     ASSERT_TRUE(study.open(QIODevice::ReadOnly));
-    const auto subjects = std::get<std::vector<StudySubject>>(ReadStudyFile(study.readAll().toStdString(), '.'));
+    const auto subjects = std::get<Study>(ReadStudyFile(study.readAll().toStdString(), '.')).subjects;
     const auto rows = SummaryRows(summaries[0]);
     // The derived quantities' columns stand between the number of trials and the statistics.
-    const QList<QByteArray> header = summaries[0].left(summaries[0].indexOf('\r')).split(',');
+    QList<QByteArray> header = summaries[0].left(summaries[0].indexOf('\r')).split(',');
+    for (QByteArray& name : header)
+        name = WithoutUnit(name);
     std::vector<std::string> quantityColumns;
     for (qsizetype c = header.indexOf("trials") + 1; c < header.indexOf("wrss"); ++c)
         quantityColumns.push_back(header[c].toStdString());
@@ -121,7 +130,7 @@ TEST_P(StudyTest, EverySubjectAsAFreshPanelFitsItForAnyNumberOfJobs)
         SCOPED_TRACE(subject.id);
         FreshProgram fresh;
         MainPanel& panel = fresh.panel;
-        for (int r = 1; r <= MaxPoints; ++r) {
+        for (int r = 1; r <= PanelRows; ++r) {
             const PointRowText& row = subject.table[static_cast<std::size_t>(r - 1)];
             panel.PointField(r, MainPanel::Column::Time)->setText(QString::fromStdString(row.time));
             panel.PointField(r, MainPanel::Column::Conc)->setText(QString::fromStdString(row.conc));
@@ -207,7 +216,12 @@ TEST(KinoraFitTest, AStudyFittedWholeExitsZeroWithTheSummaryOnStandardOutput)
                                    "subject,time,conc\nS1,15,2\nS1,30,4\nS1,60,6\nS1,90,4\nS1,120,3\n");
     const FitRun fit = RunFit({QStringLiteral("--model=1"), QStringLiteral("--criterion"), QStringLiteral("1"), data});
     EXPECT_EQ(fit.exitCode, 0) << fit.err.toStdString();
-    EXPECT_TRUE(fit.out.startsWith("subject,status,A,alpha,B,beta,k,error_x100,trials,half_life_absorption,"));
+    // Every column that has a unit names it after today's name.
+    EXPECT_TRUE(fit.out.startsWith("subject,status,A (mkg/ml),alpha (1/min),B (mkg/ml),beta (1/min),k (1/min),"
+                                   "error_x100 ((mkg/ml)^2),trials,half_life_absorption (min),"))
+        << fit.out.toStdString();
+    EXPECT_TRUE(fit.out.contains(",auc (mkg*min/ml),wrss ((mkg/ml)^2),s (mkg/ml),r_squared,aic,sc,se_A (mkg/ml),"
+                                 "cv_percent_A,se_alpha (1/min),"));
     EXPECT_TRUE(fit.out.contains("\nS1,ok,"));
     EXPECT_TRUE(fit.err.isEmpty()) << "no progress line off a terminal";
 }
@@ -232,6 +246,35 @@ TEST(KinoraFitTest, AFitEndingInAFaultOrAnAdviceHasEmptyStatisticsColumns)
         for (const char* column : {"wrss", "s", "r_squared", "aic", "sc", "se_A", "cv_percent_A"})
             EXPECT_EQ(row.at(column), "") << column;
     }
+}
+
+// R's Theoph as write.csv writes it: row numbers in an unnamed column, then Subject, Wt, Dose (mg/kg),
+// Time (h), conc (mg/l), each subject starting with its pre-dose row.
+TEST(KinoraFitTest, FitsRsTheophAsRWritesIt)
+{
+    QTemporaryDir dir;
+    const QString report = dir.filePath(QStringLiteral("theoph.txt"));
+    const FitRun fit = RunFit({QStringLiteral("--model"), QStringLiteral("1"), QStringLiteral("--criterion"),
+                               QStringLiteral("1"), QStringLiteral("--time-unit"), QStringLiteral("h"),
+                               QStringLiteral("--dose-unit"), QStringLiteral("mg"), QStringLiteral("--report"), report,
+                               QStringLiteral("--summary"), dir.filePath(QStringLiteral("theoph.csv")),
+                               QStringLiteral(KINORA_TEST_DATA_DIR "/theoph.csv")});
+    EXPECT_EQ(fit.exitCode, 0) << fit.err.toStdString();
+    EXPECT_EQ(fit.err.toStdString(), "kinora-fit: note: " KINORA_TEST_DATA_DIR "/theoph.csv: columns not read: '', 'Wt'\n");
+    const auto rows = SummaryRows(FileBytes(dir.filePath(QStringLiteral("theoph.csv"))));
+    ASSERT_EQ(rows.size(), 12u);
+    for (const auto& [id, row] : rows)
+        EXPECT_EQ(row.at("status"), "ok") << id;
+    // Each subject's dose from its own Dose column, 4.02 mg/kg for subject 1, so its volume is per kg;
+    // the pre-dose row stays in the report's table, marked, and out of the fit.
+    const QByteArray text = FileBytes(report);
+    const qsizetype first = text.indexOf("Subject: 1\r\n"), second = text.indexOf("Subject: 2\r\n");
+    ASSERT_GE(first, 0);
+    const QByteArray one = text.mid(first, second - first);
+    EXPECT_TRUE(one.contains("Doza      4020 mkg\r\n"));
+    EXPECT_TRUE(one.contains("\r\n   0           0.74           0.00   not fitted: pre-dose\r\n")) << one.toStdString();
+    EXPECT_TRUE(one.contains("\r\n  15           2.84")) << "0.25 h";
+    EXPECT_TRUE(text.mid(second).contains("Doza      4400 mkg\r\n"));
 }
 
 TEST(KinoraFitTest, OutputsReplaceEarlierFilesWholeAndAFailedWriteKeepsThem)
@@ -334,7 +377,8 @@ TEST(KinoraFitTest, HelpExplainsEveryOptionWithAnExampleAndVersionNamesTheReleas
         const FitRun help = RunFit({QStringLiteral("--model"), QStringLiteral("9"), word});
         EXPECT_EQ(help.exitCode, 0);
         for (const char* option : {"--model", "--criterion", "--dose", "--mrt", "--jobs", "--report", "--summary",
-                                   "--version", "--max-cv", "--choose-by", "Examples:"})
+                                   "--version", "--max-cv", "--choose-by", "--time-unit", "--conc-unit", "--dose-unit",
+                                   "BLQ", "USUBJID", "fit_weight", "Examples:"})
             EXPECT_TRUE(help.out.contains(option)) << option;
     }
     const FitRun version = RunFit({QStringLiteral("--version")});

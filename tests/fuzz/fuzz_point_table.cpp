@@ -33,7 +33,7 @@ void CheckTable(const PointTableText& table, char separator, const std::string& 
         if (ended)
             fuzz::Fail("a row after an empty one from: " + text);
         try {
-            if (ParseReal(row.time, separator) < 0 || ParseReal(row.conc, separator) < 0)
+            if (ParseReal(row.time, separator) < 0 || (!IsBelowLimitText(row.conc) && ParseReal(row.conc, separator) < 0))
                 fuzz::Fail("a negative point from: " + text);
             if (!row.weight.empty() && ParseReal(row.weight, separator) < 0)
                 fuzz::Fail("a negative weight from: " + text);
@@ -60,8 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const char separator = (how & 1) ? ',' : '.';
     const std::string text = size > 1 ? std::string(reinterpret_cast<const char*>(data) + 1, size - 1) : std::string();
     const auto checkTable = [&](const PointTableReading& read) {
-        if (const auto* table = std::get_if<PointTableText>(&read))
-            CheckTable(*table, separator, text);
+        if (const auto* content = std::get_if<TableContent>(&read))
+            CheckTable(content->table, separator, text);
         else
             CheckError(std::get<TableError>(read), text);
     };
@@ -70,9 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 1: checkTable(ReadExperimentFile(text, separator)); break;
     default: {
         const StudyReading read = ReadStudyFile(text, separator);
-        if (const auto* subjects = std::get_if<std::vector<StudySubject>>(&read)) {
-            for (const StudySubject& subject : *subjects) {
-                if (subject.id.empty() || subject.rows < 1 || subject.rows > MaxPoints)
+        if (const auto* study = std::get_if<Study>(&read)) {
+            for (const StudySubject& subject : study->subjects) {
+                if (subject.id.empty() || subject.rows < 1 || subject.rows > MaxExperimentRows)
                     fuzz::Fail("a subject without a name or rows from: " + text);
                 CheckTable(subject.table, separator, text);
             }

@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     report.mrtStartText = (input.Byte() & 1) ? std::string("480") : FieldText(input);
     for (Parameter p : AllParameters)
         state.params[p] = Value(input);
-    const std::uint8_t count = input.Byte() % (MaxPoints + 1);
+    const std::uint8_t count = input.Byte() % (PanelRows + 1);
     state.experiment.PointCount = count < RequiredRows && count != 0 ? RequiredRows : count;
     for (int i = 0; i < state.experiment.PointCount; ++i) {
         // Last point times stay small enough for the sums to run fast.

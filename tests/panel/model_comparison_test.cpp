@@ -34,7 +34,7 @@ PanelSnapshot Snapshot(const MainPanel& panel)
     s.experiment = panel.State().experiment;
     s.params = panel.State().params;
     s.curveModel = panel.State().CurveModel;
-    for (int r = 1; r <= MaxPoints; ++r)
+    for (int r = 1; r <= PanelRows; ++r)
         for (Column c : {Column::Time, Column::Conc, Column::Weight})
             s.texts.push_back(panel.PointField(r, c)->text());
     s.texts.push_back(panel.ErrorField()->text());

@@ -194,10 +194,10 @@ private:
     std::vector<QLineEdit*> Fields() const
     {
         std::vector<QLineEdit*> fields;
-        for (int row = 1; row <= MaxPoints; ++row)
+        for (int row = 1; row <= PanelRows; ++row)
             fields.insert(fields.end(), {panel_.PointField(row, Column::Time), panel_.PointField(row, Column::Conc)});
         fields.insert(fields.end(), {panel_.ErrorField(), panel_.DoseField()});
-        for (int row = 1; row <= MaxPoints; ++row)
+        for (int row = 1; row <= PanelRows; ++row)
             fields.push_back(panel_.PointField(row, Column::Weight));
         fields.push_back(panel_.MrtStartField());
         return fields;

@@ -53,7 +53,7 @@ protected:
     QStringList TableTexts() const
     {
         QStringList texts;
-        for (int row = 1; row <= MaxPoints; ++row)
+        for (int row = 1; row <= PanelRows; ++row)
             texts << TimeField(row)->text() << ConcField(row)->text() << WeightField(row)->text();
         return texts;
     }

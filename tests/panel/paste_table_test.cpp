@@ -20,7 +20,7 @@ protected:
     static QStringList Table(const QList<QStringList>& rows)
     {
         QStringList texts;
-        for (int row = 0; row < MaxPoints; ++row)
+        for (int row = 0; row < PanelRows; ++row)
             texts << (row < rows.size() ? rows[row] : QStringList{QString(), QString(), QString()});
         return texts;
     }
@@ -86,11 +86,14 @@ TEST_F(PasteTableTest, BadInputChangesNothingAndSaysWhy)
 {
     Fit();
     const QStringList before = TableTexts();
+    std::string tooMany;
+    for (int i = 0; i <= MaxExperimentRows; ++i)
+        tooMany += "1 1\n";
     const struct {
-        const char* text;
+        std::string text;
         const char* message;
     } cases[] = {
-        {"1 1\n2 2\n3 3\n4 4\n5 5\n6 6\n7 7\n8 8\n9 9\n10 10\n11 11\n", "Строка 11: в таблице больше 10 строк"},
+        {tooMany, "Строка 10001: в таблице больше 10000 строк"},
         {"15 2\n30 4 1 9\n", "Строка 2: столбцов 4, а нужно 2 (время, концентрация) или 3 (с весом)"},
         {"15 2\n30 abc\n", "Строка 2, столбец 2: 'abc' — не число"},
         {"15 2\n-30 4\n", "Строка 2, столбец 1: '-30' — отрицательное число"},
@@ -98,12 +101,12 @@ TEST_F(PasteTableTest, BadInputChangesNothingAndSaysWhy)
     };
     for (const auto& c : cases) {
         dialogs.Reset();
-        QGuiApplication::clipboard()->setText(QString::fromUtf8(c.text));
+        QGuiApplication::clipboard()->setText(QString::fromStdString(c.text));
         panel.PasteTable();
-        ASSERT_EQ(dialogs.messages.size(), 1u) << c.text;
+        ASSERT_EQ(dialogs.messages.size(), 1u) << c.text.substr(0, 40);
         EXPECT_TRUE(IsInformation(dialogs.messages[0], QString::fromUtf8(c.message))) << dialogs.messages[0].text.toStdString();
-        EXPECT_EQ(TableTexts(), before) << c.text;
-        EXPECT_TRUE(IsEnabled(Command::SecondApproximation) && IsEnabled(Command::Report)) << c.text;
+        EXPECT_EQ(TableTexts(), before) << c.text.substr(0, 40);
+        EXPECT_TRUE(IsEnabled(Command::SecondApproximation) && IsEnabled(Command::Report)) << c.text.substr(0, 40);
     }
 }
 

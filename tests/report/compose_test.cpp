@@ -414,6 +414,41 @@ TEST(ComposeReportTest, PrintsThePointsAsLastReadAndNegativeValuesWithTheirSign)
     EXPECT_EQ(lines[17], " 120           0.25           -0.00");
 }
 
+TEST(ComposeReportTest, RowsThatAreNoPointsStandInTheirPlacesMarked)
+{
+    KinoraState state = OneCompartmentState;
+    state.experiment.NotFitted = {{0, 0, 0.0, RowKind::PreDose}, {3, 45, std::nullopt, RowKind::BelowLimit}};
+    const auto lines = Compose(InputFor(ModelKind::OneCompartment), state);
+    const std::vector<std::string> table(lines.begin() + 16, lines.begin() + 23);
+    EXPECT_EQ(table, (std::vector<std::string>{
+                         "   0           0.00           10.00   not fitted: pre-dose",
+                         "  10           9.10           9.05",
+                         "  30           7.40           7.41",
+                         "  45            BLQ           6.38   not fitted: below the limit of quantification",
+                         "  60           5.50           5.49",
+                         " 120           3.00           3.01",
+                         " 240           0.90           0.91",
+                     }));
+    // The derived quantities are those of the points alone, as without the rows.
+    const auto plain = Compose(InputFor(ModelKind::OneCompartment), OneCompartmentState);
+    EXPECT_TRUE(std::equal(plain.begin() + 21, plain.end(), lines.begin() + 23));
+}
+
+TEST(ComposeReportTest, ListsEveryPointOfALongProfile)
+{
+    KinoraState state;
+    state.params = {.ParamA = 10, .ParamAlpha = 0.01};
+    for (int i = 0; i < 1000; ++i) {
+        state.experiment.PointTime[static_cast<std::size_t>(i)] = i + 1;
+        state.experiment.PointConc[static_cast<std::size_t>(i)] = 1;
+    }
+    state.experiment.PointCount = 1000;
+    const auto lines = Compose(InputFor(ModelKind::OneCompartment), state);
+    ASSERT_EQ(lines.size(), 16u + 1000 + 4 + 5 + 2);
+    EXPECT_EQ(lines[16], "   1           1.00           9.90");
+    EXPECT_EQ(lines[1015], "1000           1.00           0.00");
+}
+
 TEST(ComposeReportTest, WithoutPointsTheTableIsEmptyAndTheLastTimeIsZero)
 {
     // No table read yet: the horizon is 0, so the sum and the MRT are 0.

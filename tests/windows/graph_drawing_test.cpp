@@ -170,6 +170,22 @@ TEST(GraphDrawing, PointMarkerIsARedRingFilledWhite)
             EXPECT_EQ(At(image, cx - 2 + col, cy - 2 + row), expected[row][col]) << col << "," << row;
 }
 
+TEST(GraphDrawing, RowsLeftOutOfTheFitAreHollowBlueRingsOnTheTimeAxisWithoutAConcentration)
+{
+    KinoraState state = SampleExperiment();
+    state.CurveModel = static_cast<ModelKind>(9);
+    state.experiment.NotFitted = {{0, 0, 2.5, RowKind::PreDose}, {4, 135, std::nullopt, RowKind::BelowLimit}};
+    const QImage image = Render(state);
+    EXPECT_EQ(CountColour(image, Red), 7 * 8) << "the points as before";
+    EXPECT_EQ(CountColour(image, 0xff0000ff), 2 * 8);
+    // The pre-dose row at (0 min, 2.5 mkg/ml; py 107), hollow: the white of the plot shows through.
+    EXPECT_EQ(At(image, 40 - 1, 287 - 107 - 2), 0xff0000ffu);
+    EXPECT_EQ(At(image, 40 - 1, 287 - 107 - 1), White);
+    // The value below the limit at 135 min (px 161), on the time axis, which shows through it.
+    EXPECT_EQ(At(image, 201 - 1, 287 - 2), 0xff0000ffu);
+    EXPECT_EQ(At(image, 201 - 1, 287), Black);
+}
+
 TEST(GraphDrawing, LargestPointsSitOnTheScaleEnds)
 {
     KinoraState state = SampleExperiment();

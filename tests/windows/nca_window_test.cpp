@@ -119,7 +119,7 @@ TEST_F(NcaBesideTheGraph, TheMenuItemOpensTheAnalysisOfTheGraphsPoints)
     EXPECT_EQ(FigureLine(text, QStringLiteral("Tmax")), QStringLiteral("Tmax 5 min"));
     EXPECT_EQ(FigureLine(text, QStringLiteral("Tlag")), QStringLiteral("Tlag — for an extravascular dose only"));
     // The text is what the analysis of the points gives, figure by figure.
-    const std::vector<NcaSample> samples = GraphSamples(state.experiment);
+    const std::vector<NcaSample> samples = GraphSamples(state.experiment).samples;
     const NcaResult expected = ComputeNca(samples, {NcaRoute::IvBolus, AucMethod::Linear, 100000, 0, std::nullopt});
     EXPECT_EQ(text, NcaText(expected, {NcaRoute::IvBolus, AucMethod::Linear, 100000, 0, std::nullopt}));
     EXPECT_FALSE(expected.lambdaZRows.empty());
