@@ -79,7 +79,15 @@ FieldText NumberField(std::string_view cell, int line, int column, char decimalS
     const double converted = value * factor;
     if (!std::isfinite(converted))
         return TableError{line, column, Quoted(cell) + " — слишком большое число"};
-    return FieldNumberText(converted, decimalSeparator);
+    // Fifteen significant digits drop the product's binary noise (1.92 h is 115.2 min, not
+    // 115.19999999999999) and keep every digit a measurement has.
+    std::array<char, 32> digits{};
+    const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), converted,
+                                       std::chars_format::general, 15);
+    double rounded = converted;
+    if (written.ec == std::errc())
+        std::from_chars(digits.data(), written.ptr, rounded);
+    return FieldNumberText(rounded, decimalSeparator);
 }
 
 // A concentration cell: a number, or a word for a value below the limit of quantification, kept as

@@ -247,7 +247,7 @@ TEST(StudyColumnsTest, ReadsTheColumnsOfRsTheophAsWriteCsvWritesThem)
     EXPECT_EQ(study.subjects[0].doseText, "4020");
     EXPECT_EQ(study.subjects[1].doseText, "4400");
     EXPECT_EQ(study.subjects[0].table, Rows({{"0", "0.74", ""}, {"15", "2.84", ""}}));
-    EXPECT_EQ(study.subjects[1].table, Rows({{"0", "0", ""}, {"16.200000000000003", "1.72", ""}}));
+    EXPECT_EQ(study.subjects[1].table, Rows({{"0", "0", ""}, {"16.2", "1.72", ""}}));
 }
 
 TEST(StudyColumnsTest, DosingRowsAndEventsOfPharmacometricFiles)
