@@ -91,14 +91,25 @@ TickPlan PlanTicks(double maximum, double designedStep, double counterRange, int
                 return {decade * factor, positions};
 }
 
-template <typename DrawTick>
-void ForEachTick(double maximum, const TickPlan& plan, DrawTick&& drawTick)
+// Calls drawTick(value, position) for the ticks in their order, placed by `place`, whose positions
+// never decrease or never increase with the value. With `lastOfEachPlace` only the last of the ticks
+// sharing a position is drawn (where the later ones cover it completely); that one is found by doubling
+// the stride and halving it back, so that a paint does not grow with the ticks to a pixel.
+template <typename Place, typename DrawTick>
+void ForEachTick(double maximum, const TickPlan& plan, bool lastOfEachPlace, Place&& place, DrawTick&& drawTick)
 {
-    for (std::int64_t i = 0; i < plan.limit; ++i) {
-        const double value = i == 0 ? 0.0 : static_cast<double>(i) * plan.step;
-        if (!(value <= maximum))
-            break;
-        drawTick(value);
+    const auto value = [&](std::int64_t i) { return i == 0 ? 0.0 : static_cast<double>(i) * plan.step; };
+    const auto exists = [&](std::int64_t i) { return i < plan.limit && value(i) <= maximum; };
+    for (std::int64_t i = 0; exists(i); ++i) {
+        const double position = place(value(i));
+        const auto sharesIt = [&](std::int64_t j) { return exists(j) && place(value(j)) == position; };
+        std::int64_t stride = 1;
+        for (; lastOfEachPlace && sharesIt(i + stride); stride *= 2)
+            i += stride;
+        for (stride /= 2; stride > 0; stride /= 2)
+            if (sharesIt(i + stride))
+                i += stride;
+        drawTick(value(i), position);
     }
 }
 
@@ -565,10 +576,16 @@ public:
         width_ = width;
     }
 
+    // Whether a tick labelled with a whole number up to `maximum` covers the earlier ones at its place.
+    bool CoversEarlierWholeNumbers(double maximum) const
+    {
+        return maximum < ExactWholeNumbers && surface_.DigitsShareOneWidth();
+    }
+
     // A tick labelled with the whole number `value`, larger than any added before.
     void AddWholeNumber(double position, double value)
     {
-        if (pending_ && position_ == position && value_ && value < ExactWholeNumbers && surface_.DigitsShareOneWidth()) {
+        if (pending_ && position_ == position && value_ && CoversEarlierWholeNumbers(value)) {
             value_ = value;  // covers the pending tick
             width_.reset();
             return;
@@ -628,8 +645,8 @@ void DrawTimeTicks(Surface& surface, double maxTime, double kx)
         surface.Line({x, double(baseline)}, {x, double(baseline + TickLength)}, Black);
         surface.Text(static_cast<int>(x) - 3, baseline + 15, label);
     });
-    ForEachTick(maxTime, plan, [&](double t) {
-        const double x = AxisX + RoundOffset(t * kx);
+    const auto place = [&](double t) { return AxisX + RoundOffset(t * kx); };
+    ForEachTick(maxTime, plan, ticks.CoversEarlierWholeNumbers(maxTime), place, [&](double t, double x) {
         if (std::fabs(x) < 1e9)
             ticks.AddWholeNumber(x, t);
     });
@@ -662,8 +679,8 @@ void DrawConcentrationTicks(Surface& surface, double maxConc, const Concentratio
     const TickPlan plan =
         PlanTicks(maxConc, ConcTickStep, ConcCounterRange, surface.Height() - ConcMargins, surface.TextHeight());
     TickRun ticks = ConcentrationTickRun(surface, false);
-    ForEachTick(maxConc, plan, [&](double c) {
-        const double y = baseline - *scale.Offset(c);
+    const auto place = [&](double c) { return baseline - *scale.Offset(c); };
+    ForEachTick(maxConc, plan, ticks.CoversEarlierWholeNumbers(maxConc), place, [&](double c, double y) {
         if (std::fabs(y) < 1e9)
             ticks.AddWholeNumber(y, c);
     });
