@@ -1,15 +1,19 @@
 #include "windows/graph_drawing.h"
 
 #include <QPaintEngine>
+#include <QGlyphRun>
 #include <QPainter>
 #include <QPolygonF>
+#include <QRawFont>
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <limits>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -87,14 +91,25 @@ TickPlan PlanTicks(double maximum, double designedStep, double counterRange, int
                 return {decade * factor, positions};
 }
 
-template <typename DrawTick>
-void ForEachTick(double maximum, const TickPlan& plan, DrawTick&& drawTick)
+// Calls drawTick(value, position) for the ticks in their order, placed by `place`, whose positions
+// never decrease or never increase with the value. With `lastOfEachPlace` only the last of the ticks
+// sharing a position is drawn (where the later ones cover it completely); that one is found by doubling
+// the stride and halving it back, so that a paint does not grow with the ticks to a pixel.
+template <typename Place, typename DrawTick>
+void ForEachTick(double maximum, const TickPlan& plan, bool lastOfEachPlace, Place&& place, DrawTick&& drawTick)
 {
-    for (std::int64_t i = 0; i < plan.limit; ++i) {
-        const double value = i == 0 ? 0.0 : static_cast<double>(i) * plan.step;
-        if (!(value <= maximum))
-            break;
-        drawTick(value);
+    const auto value = [&](std::int64_t i) { return i == 0 ? 0.0 : static_cast<double>(i) * plan.step; };
+    const auto exists = [&](std::int64_t i) { return i < plan.limit && value(i) <= maximum; };
+    for (std::int64_t i = 0; exists(i); ++i) {
+        const double position = place(value(i));
+        const auto sharesIt = [&](std::int64_t j) { return exists(j) && place(value(j)) == position; };
+        std::int64_t stride = 1;
+        for (; lastOfEachPlace && sharesIt(i + stride); stride *= 2)
+            i += stride;
+        for (stride /= 2; stride > 0; stride /= 2)
+            if (sharesIt(i + stride))
+                i += stride;
+        drawTick(value(i), position);
     }
 }
 
@@ -182,6 +197,106 @@ private:
     std::optional<int> lowDecade_;
 };
 
+// The label flags of drawText, for a label in its cell.
+constexpr int LabelFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip;
+
+// The digits of a font as its glyphs, for the graph's whole-number labels, which it draws in the
+// hundreds where a unit is less than a pixel: a label of digits is set straight from the glyphs at the
+// places drawText gives them (one advance apart, the baseline an ascent below the cell's top) instead
+// of laying out its text anew. Only for a font of a fixed pixel size whose digits all share one advance
+// and whose labels of up to MaxDigits digits come out exactly as drawText draws them, every digit
+// beside every other (no kerning, no other shapes): checked once per font and thread.
+class DigitGlyphs {
+public:
+    static constexpr int MaxDigits = 20;  // more than the largest whole-number label has
+
+    // The glyphs of `font`, or nothing when its labels must be drawn as text.
+    static const DigitGlyphs* For(const QFont& font)
+    {
+        if (font.pixelSize() <= 0)
+            return nullptr;
+        thread_local std::map<QString, std::optional<DigitGlyphs>> made;
+        const QString key = font.key();
+        auto found = made.find(key);
+        if (found == made.end())
+            found = made.emplace(key, Make(font)).first;
+        return found->second ? &*found->second : nullptr;
+    }
+
+    // Whether the label is digits only, few enough to be set from the glyphs.
+    static bool Sets(const QString& text)
+    {
+        return !text.isEmpty() && text.size() <= MaxDigits &&
+               std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    }
+
+    // The width of such a label, as the font's metrics give it.
+    int Width(const QString& text) const { return widths_[static_cast<std::size_t>(text.size())]; }
+
+    // Draws such a label in black with its cell's top-left pixel at `cell`.
+    void Draw(QPainter& painter, QPoint cell, const QString& text) const
+    {
+        std::array<quint32, MaxDigits> glyphs{};
+        std::array<QPointF, MaxDigits> positions{};
+        const int count = static_cast<int>(text.size());
+        for (int i = 0; i < count; ++i) {
+            glyphs[static_cast<std::size_t>(i)] = digitGlyphs_[static_cast<std::size_t>(text[i].unicode() - u'0')];
+            positions[static_cast<std::size_t>(i)] = QPointF(i * advance_, 0);
+        }
+        QGlyphRun run;
+        run.setRawFont(rawFont_);
+        run.setRawData(glyphs.data(), positions.data(), count);
+        painter.setPen(Black);
+        painter.drawGlyphRun(QPointF(cell.x(), cell.y() + ascent_), run);
+    }
+
+private:
+    static std::optional<DigitGlyphs> Make(const QFont& font)
+    {
+        const QFontMetricsF metrics(font);
+        DigitGlyphs digits;
+        digits.rawFont_ = QRawFont::fromFont(font);
+        digits.advance_ = metrics.horizontalAdvance(QLatin1Char('0'));
+        digits.ascent_ = metrics.ascent();
+        const QList<quint32> indexes = digits.rawFont_.glyphIndexesForString(QStringLiteral("0123456789"));
+        if (!digits.rawFont_.isValid() || indexes.size() != 10 || !(digits.advance_ > 0))
+            return std::nullopt;
+        std::copy(indexes.begin(), indexes.end(), digits.digitGlyphs_.begin());
+        for (int n = 0; n <= MaxDigits; ++n)
+            digits.widths_[static_cast<std::size_t>(n)] = QFontMetrics(font).horizontalAdvance(QString(n, u'0'));
+        // Each digit followed by every digit, "d0d1...d9": every pair, at every place of a long label.
+        for (char d = '0'; d <= '9'; ++d) {
+            QString label;
+            for (char next = '0'; next <= '9'; ++next)
+                label += QLatin1String(std::array{d, next}.data(), 2);
+            if (metrics.horizontalAdvance(label) != label.size() * digits.advance_ ||
+                digits.Width(label) != QFontMetrics(font).horizontalAdvance(label))
+                return std::nullopt;
+            const QRect cell(2, 2, digits.Width(label), QFontMetrics(font).height());
+            QImage text(cell.width() + 4, cell.height() + 4, QImage::Format_RGB32);
+            text.fill(White);
+            QImage set = text;
+            QPainter textPainter(&text);
+            textPainter.setFont(font);
+            textPainter.setPen(Black);
+            textPainter.drawText(cell, LabelFlags, label);
+            textPainter.end();
+            QPainter setPainter(&set);
+            digits.Draw(setPainter, cell.topLeft(), label);
+            setPainter.end();
+            if (set != text)
+                return std::nullopt;
+        }
+        return digits;
+    }
+
+    QRawFont rawFont_;
+    std::array<quint32, 10> digitGlyphs_{};
+    qreal advance_ = 0;
+    qreal ascent_ = 0;
+    std::array<int, MaxDigits + 1> widths_{};  // of a label of n digits
+};
+
 // The surface with the drawing operations of the graph, in their raster conventions: a line covers
 // its start pixel but not its end pixel, and a rectangle from (x1, y1) to (x2, y2) covers x1 .. x2 - 1
 // and y1 .. y2 - 1. Only whole, finite coordinates on or near the surface ever reach the painter.
@@ -236,7 +351,12 @@ public:
         FillRect(x + 3, y + 1, x + 4, y + 3, pen);
     }
 
-    int TextWidth(const QString& text) const { return painter_.fontMetrics().horizontalAdvance(text); }
+    int TextWidth(const QString& text) const
+    {
+        if (const DigitGlyphs* digits = Digits(); digits && DigitGlyphs::Sets(text))
+            return digits->Width(text);
+        return painter_.fontMetrics().horizontalAdvance(text);
+    }
     // Whether every digit of the font is as wide as the others, and a run of them as wide as their sum
     // (tabular figures, as the usual sans-serif faces have): then a whole number's width follows from
     // its count of digits alone.
@@ -259,13 +379,16 @@ public:
     {
         if (left >= width_ || top >= height_)
             return;
-        const QFontMetrics metrics = painter_.fontMetrics();
-        const QRect cell(left, top, metrics.horizontalAdvance(text), metrics.height());
+        const QRect cell(left, top, TextWidth(text), TextHeight());
         if (!cell.intersects(QRect(0, 0, width_, height_)))
             return;
         painter_.fillRect(cell, White);
+        if (const DigitGlyphs* digits = Digits(); digits && DigitGlyphs::Sets(text)) {
+            digits->Draw(painter_, cell.topLeft(), text);
+            return;
+        }
         painter_.setPen(Black);
-        painter_.drawText(cell, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, text);
+        painter_.drawText(cell, LabelFlags, text);
     }
 
     // Adds the pixels of one line to the pending ones; Flush draws them.
@@ -359,6 +482,20 @@ private:
         }
     }
 
+    // The digit images of the painter's font, where they draw what drawText would: on pixels, at
+    // whole-pixel offsets.
+    const DigitGlyphs* Digits() const
+    {
+        if (!digits_) {
+            const QTransform& transform = painter_.deviceTransform();
+            const bool wholePixels = transform.type() <= QTransform::TxTranslate &&
+                                     transform.dx() == std::floor(transform.dx()) &&
+                                     transform.dy() == std::floor(transform.dy());
+            digits_ = !vector_ && wholePixels ? DigitGlyphs::For(painter_.font()) : nullptr;
+        }
+        return *digits_;
+    }
+
     // Cuts the line to the surface and a small margin around it (Liang-Barsky), whole coordinates;
     // false when nothing of it is left. The margin keeps a cut end off the surface, where its
     // omitted end pixel would have been.
@@ -402,6 +539,7 @@ private:
     std::vector<QPoint> pending_;
     std::vector<QPolygonF> polylines_;
     mutable std::optional<bool> tabularDigits_;
+    mutable std::optional<const DigitGlyphs*> digits_;
 };
 
 // The experimental points: a small red ring filled white for each, centred on its place in the plot.
@@ -450,10 +588,16 @@ public:
         width_ = width;
     }
 
+    // Whether a tick labelled with a whole number up to `maximum` covers the earlier ones at its place.
+    bool CoversEarlierWholeNumbers(double maximum) const
+    {
+        return maximum < ExactWholeNumbers && surface_.DigitsShareOneWidth();
+    }
+
     // A tick labelled with the whole number `value`, larger than any added before.
     void AddWholeNumber(double position, double value)
     {
-        if (pending_ && position_ == position && value_ && value < ExactWholeNumbers && surface_.DigitsShareOneWidth()) {
+        if (pending_ && position_ == position && value_ && CoversEarlierWholeNumbers(value)) {
             value_ = value;  // covers the pending tick
             width_.reset();
             return;
@@ -513,8 +657,8 @@ void DrawTimeTicks(Surface& surface, double maxTime, double kx)
         surface.Line({x, double(baseline)}, {x, double(baseline + TickLength)}, Black);
         surface.Text(static_cast<int>(x) - 3, baseline + 15, label);
     });
-    ForEachTick(maxTime, plan, [&](double t) {
-        const double x = AxisX + RoundOffset(t * kx);
+    const auto place = [&](double t) { return AxisX + RoundOffset(t * kx); };
+    ForEachTick(maxTime, plan, ticks.CoversEarlierWholeNumbers(maxTime), place, [&](double t, double x) {
         if (std::fabs(x) < 1e9)
             ticks.AddWholeNumber(x, t);
     });
@@ -547,8 +691,8 @@ void DrawConcentrationTicks(Surface& surface, double maxConc, const Concentratio
     const TickPlan plan =
         PlanTicks(maxConc, ConcTickStep, ConcCounterRange, surface.Height() - ConcMargins, surface.TextHeight());
     TickRun ticks = ConcentrationTickRun(surface, false);
-    ForEachTick(maxConc, plan, [&](double c) {
-        const double y = baseline - *scale.Offset(c);
+    const auto place = [&](double c) { return baseline - *scale.Offset(c); };
+    ForEachTick(maxConc, plan, ticks.CoversEarlierWholeNumbers(maxConc), place, [&](double c, double y) {
         if (std::fabs(y) < 1e9)
             ticks.AddWholeNumber(y, c);
     });

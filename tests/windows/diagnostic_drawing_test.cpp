@@ -1,13 +1,12 @@
 // The diagnostic views of the graph, pinned pixel for pixel by pictures kept beside the tests, and
 // what they do with fits that give them nothing to place.
-#include <QDir>
-#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
 
+#include "tests/support/kept_pictures.h"
 #include "windows/graph_pictures.h"
 
 namespace kinora {
@@ -37,24 +36,7 @@ KinoraState FixedFit()
 
 GraphOptions View(GraphView view, bool logScale = false) { return GraphOptions{logScale, QLatin1Char(','), view, std::nullopt}; }
 
-QString PicturePath(const QString& name)
-{
-    return QStringLiteral(KINORA_TEST_DATA_DIR "/pictures/") + name + QStringLiteral(".png");
-}
-
-// Compares with the kept picture; KINORA_WRITE_PICTURES=1 writes the pictures anew instead, after a
-// change of the drawing that has been looked at.
-void ExpectPicture(const QImage& image, const QString& name)
-{
-    if (qEnvironmentVariableIntValue("KINORA_WRITE_PICTURES") == 1) {
-        QDir().mkpath(QFileInfo(PicturePath(name)).path());
-        ASSERT_TRUE(image.save(PicturePath(name)));
-        return;
-    }
-    const QImage kept(PicturePath(name));
-    ASSERT_FALSE(kept.isNull()) << PicturePath(name).toStdString();
-    EXPECT_EQ(image, kept.convertToFormat(image.format())) << name.toStdString();
-}
+using test::ExpectPicture;
 
 TEST(DiagnosticViews, EachViewOfAFixedFitIsItsKeptPicture)
 {

@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "tests/support/kept_pictures.h"
 #include "tests/support/sample_experiment.h"
 #include "windows/graph_window.h"
 
@@ -371,6 +372,50 @@ TEST(GraphDrawing, BeyondTheCountersTheTicksThinOut)
     EXPECT_EQ(columns.front(), 40);
     EXPECT_LE(columns.back(), 327);
     EXPECT_GE(ConcentrationTickRows(image).size(), 2u);
+}
+
+// Long and dense scales: many ticks to a pixel, stacked labels, many curve samples to a column, a curve
+// that leaves the surface or overflows. Their pictures are kept as the graph has always drawn them.
+TEST(GraphDrawing, LongAndDenseScalesAreTheirKeptPictures)
+{
+    struct Case {
+        const char* name;
+        double maxTime;
+        double maxConc;
+        ModelKind model;
+        ParameterSet params;
+        QSize size;
+        bool logScale;
+    };
+    const ParameterSet fitted{12, 0.0135, 4, 0.0052, 0.0346};
+    const ParameterSet overflowing{1e5, -0.5, 1e5, 100, 1e-9};
+    const ModelKind absorption = ModelKind::TwoCompartmentAbsorption;
+    const QSize fullHd(1920, 1080);
+    const Case cases[] = {
+        {"scales_10", 10, 10, absorption, fitted, Designed, false},
+        {"scales_10000", 10'000, 10'000, absorption, fitted, Designed, false},
+        {"scales_1000000", 1e6, 1e6, absorption, fitted, Designed, false},
+        {"concentrations_47240", 240, 47'240, absorption, fitted, Designed, false},
+        {"longest_time", 65'519, 6, absorption, fitted, Designed, false},
+        {"longest_time_full_hd", 65'519, 6, absorption, fitted, fullHd, false},
+        {"scales_10000_full_hd", 10'000, 10'000, absorption, fitted, fullHd, false},
+        {"scales_10000_one_volume", 10'000, 10'000, ModelKind::OneCompartmentAbsorption, {9000, 0.002, 0, 0.05, 0},
+         Designed, false},
+        {"scales_10000_overflowing", 10'000, 10'000, ModelKind::OneCompartment, overflowing, Designed, false},
+        {"scales_10000_log", 10'000, 10'000, absorption, fitted, Designed, true},
+    };
+    for (const Case& c : cases) {
+        KinoraState state = SampleExperiment();
+        state.experiment.MaxTime = c.maxTime;
+        state.experiment.MaxConc = c.maxConc;
+        state.CurveModel = c.model;
+        state.params = c.params;
+        QImage image(c.size, QImage::Format_RGB32);
+        QPainter painter(&image);
+        DrawGraph(painter, c.size, state, GraphOptions{c.logScale, QLatin1Char(','), GraphView::Curve, std::nullopt});
+        painter.end();
+        test::ExpectPicture(image, QStringLiteral("graph_") + QString::fromLatin1(c.name));
+    }
 }
 
 TEST(GraphDrawing, CurveBreaksWhereItsValueOverflows)
