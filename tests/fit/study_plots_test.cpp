@@ -65,14 +65,20 @@ QProcessEnvironment WithoutDisplay()
     return environment;
 }
 
+// kinora-fit --plots on the study under the models and criteria given, without a display.
+ProgramRun PlotStudy(const QString& models, const QString& criteria, const QString& pdf)
+{
+    return RunProgram(QStringLiteral(KINORA_FIT_PROGRAM),
+                      {QStringLiteral("--model"), models, QStringLiteral("--criterion"), criteria,
+                       QStringLiteral("--plots"), pdf, StudyPath},
+                      WithoutDisplay());
+}
+
 TEST(StudyPlots, ThePdfHasTheStudyPageAPageEachAndTheSummaryWithEveryName)
 {
     QTemporaryDir folder;
     const QString pdf = folder.filePath(QStringLiteral("study.pdf"));
-    const ProgramRun run = RunProgram(QStringLiteral(KINORA_FIT_PROGRAM),
-                               {QStringLiteral("--model"), QStringLiteral("1"), QStringLiteral("--criterion"),
-                                QStringLiteral("1"), QStringLiteral("--plots"), pdf, StudyPath},
-                               WithoutDisplay());
+    const ProgramRun run = PlotStudy(QStringLiteral("1"), QStringLiteral("1"), pdf);
     EXPECT_EQ(run.exitCode, 1) << run.err.constData();  // some subjects of the study cannot be fitted
     EXPECT_TRUE(run.out.isEmpty());  // the summary goes to the PDF only
     const std::optional<PdfReading> reading = ReadPdf(pdf);
@@ -145,10 +151,7 @@ TEST(StudyPlots, AComparisonHasAFirstPageEachModelAndCriterionAPageEachFitAndIts
 {
     QTemporaryDir folder;
     const QString pdf = folder.filePath(QStringLiteral("models.pdf"));
-    const ProgramRun run = RunProgram(QStringLiteral(KINORA_FIT_PROGRAM),
-                                      {QStringLiteral("--model"), QStringLiteral("1,3"), QStringLiteral("--criterion"),
-                                       QStringLiteral("0,1"), QStringLiteral("--plots"), pdf, StudyPath},
-                                      WithoutDisplay());
+    const ProgramRun run = PlotStudy(QStringLiteral("1,3"), QStringLiteral("0,1"), pdf);
     EXPECT_EQ(run.exitCode, 1) << run.err.constData();
     const std::optional<PdfReading> reading = ReadPdf(pdf);
     if (!reading)
