@@ -1,4 +1,4 @@
-// Speed of kinora-fit --nca on a study of 100,000 ten-row subjects: reading the study file, the
+// Speed of kinora-fit --nca on the generated study of 100,000 ten-row subjects: reading the study file, the
 // analysis of every subject on one thread and on every core, and writing its table.
 //
 // After the usual table the program prints each step's time against reading the file, all measured
@@ -7,15 +7,13 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
 #include <thread>
 
 #include "bench/bench_main.h"
+#include "bench/generated_study.h"
 #include "core/point_table_text.h"
 #include "fit/study_nca.h"
 
@@ -23,36 +21,12 @@ namespace kinora {
 namespace {
 
 constexpr int Subjects = 100000;
-constexpr double Times[PanelRows] = {10, 20, 40, 60, 90, 120, 180, 240, 360, 480};
 
 unsigned AllCores() { return std::max(1u, std::thread::hardware_concurrency()); }
 
-// Oral doses of a one-volume drug, each subject with its own coefficients and a few per cent of
-// noise; the same every run.
-std::string GeneratedStudy()
-{
-    std::uint64_t seed = 12345;
-    const auto uniform = [&seed] {
-        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-        return static_cast<double>(seed >> 11) / static_cast<double>(1ULL << 53);
-    };
-    std::string text = "subject,time,conc\n";
-    for (int s = 1; s <= Subjects; ++s) {
-        const double a = 5 + 10 * uniform(), alpha = 0.004 + 0.01 * uniform(), beta = alpha * (3 + 4 * uniform());
-        for (double t : Times) {
-            const double c = a * (std::exp(-alpha * t) - std::exp(-beta * t)) * (0.95 + 0.1 * uniform());
-            char number[32];
-            const auto end = std::to_chars(number, number + sizeof number, c, std::chars_format::fixed, 4).ptr;
-            text += "S" + std::to_string(s) + "," + std::to_string(static_cast<int>(t)) + "," +
-                    std::string(number, end) + "\n";
-        }
-    }
-    return text;
-}
-
 const std::string& StudyText()
 {
-    static const std::string text = GeneratedStudy();
+    static const std::string text = bench::GeneratedStudy(Subjects);
     return text;
 }
 

@@ -115,9 +115,10 @@ std::string HelpText()
            "  --choose-by F   when comparing: the figure a model is chosen by, aic (default), aicc or sc\n"
            "  --plots FILE    writes the study's pictures to FILE as a PDF of A4 pages: every subject's\n"
            "                  points and curve on one semilogarithmic picture and observed against\n"
-           "                  predicted for all; then a page per subject with its curve on linear and\n"
-           "                  semilogarithmic axes, its residuals against time, its coefficients with\n"
-           "                  their SE and CV%, and its status; last, the summary's main columns\n"
+           "                  predicted for all (for each model and criterion); then a page per fit\n"
+           "                  with its curve on linear and semilogarithmic axes, its residuals against\n"
+           "                  time, its coefficients with their SE and CV%, its status, and with --nca\n"
+           "                  the λz points and line; last, the summary's main columns\n"
            "  --help          shows this text\n"
            "  --version       shows the version of kinora-fit\n"
            "\n"
@@ -332,8 +333,6 @@ Arguments ParseArguments(int argc, char** argv)
         throw UsageError{"--nca with models of both routes needs --route"};
     if (args.models.empty() && !args.ncaPath)
         throw UsageError{"--model is missing"};
-    if (args.plotsPath && (args.models.size() > 1 || args.criteria.size() > 1))
-        throw UsageError{"--plots draws the fits of one model and criterion"};
     if (args.plotsPath && args.models.empty())
         throw UsageError{"--plots needs --model"};
     if (!args.models.empty() && args.criteria.empty())
@@ -390,12 +389,20 @@ private:
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
-// The analysis of every subject, written whole to the --nca file, which replaces the one before.
-int WriteNca(const Arguments& args, const std::vector<StudySubject>& subjects, NcaRoute route)
+// The analysis of every subject for --nca (none without it): the route of the models (they share one)
+// unless --route names it.
+std::vector<NcaResult> Analyse(const Arguments& args, const std::vector<StudySubject>& subjects)
 {
+    if (!args.ncaPath)
+        return {};
     const std::optional<std::int32_t> dose = TryParseInteger(args.doseText);
-    const std::vector<NcaResult> results =
-        StudyNca(subjects, route, args.aucMethod, dose ? std::optional<double>(*dose) : std::nullopt, args.jobs);
+    return StudyNca(subjects, args.route ? *args.route : NcaRouteOf(args.models.front()), args.aucMethod,
+                    dose ? std::optional<double>(*dose) : std::nullopt, args.jobs);
+}
+
+// The analysis of every subject, written whole to the --nca file, which replaces the one before.
+int WriteNca(const Arguments& args, const std::vector<StudySubject>& subjects, const std::vector<NcaResult>& results)
+{
     try {
         ReplaceFile(*args.ncaPath, QByteArray::fromStdString(StudyNcaTable(subjects, results)));
     } catch (const Fault& fault) {
@@ -437,8 +444,12 @@ bool Write(const Arguments& args, const std::function<std::string()>& reports,
     return true;
 }
 
+bool WritePlots(const QString& path, const std::vector<StudyPlotFit>& fits,
+                const std::vector<std::vector<std::string>>& summary);
+
 // Every subject under every model and criterion given.
-int Compare(const Arguments& args, const std::vector<StudySubject>& subjects, const StudyOptions& options)
+int Compare(const Arguments& args, const std::vector<StudySubject>& subjects, const StudyOptions& options,
+            const std::vector<NcaResult>& nca)
 {
     ComparisonOptions comparison;
     comparison.models = args.models;
@@ -451,22 +462,27 @@ int Compare(const Arguments& args, const std::vector<StudySubject>& subjects, co
     }
     if (!Write(args, [&] { return ComparisonReports(fits); }, [&] { return ComparisonSummary(fits, comparison); }))
         return ExitBadUsage;
+    if (args.plotsPath &&
+        !WritePlots(*args.plotsPath, StudyPlotFits(fits, args.ncaPath ? &nca : nullptr),
+                    ComparisonSummaryCells(fits, comparison, ComparisonSummaryMainColumns(args.models))))
+        return ExitBadUsage;
     return ExitStatus(fits);
 }
 
-// The fits' exit status, after the --nca file when one is asked for: the analysis takes the route of
-// the models (they share one) unless --route names it.
-int WriteNcaAfter(const Arguments& args, const std::vector<StudySubject>& subjects, int fitStatus)
+// The fits' exit status, after the --nca file when one is asked for.
+int WriteNcaAfter(const Arguments& args, const std::vector<StudySubject>& subjects, const std::vector<NcaResult>& nca,
+                  int fitStatus)
 {
     if (!args.ncaPath || fitStatus == ExitBadUsage)
         return fitStatus;
-    const int written = WriteNca(args, subjects, args.route.value_or(NcaRouteOf(args.models.front())));
+    const int written = WriteNca(args, subjects, nca);
     return written != ExitFitted ? written : fitStatus;
 }
 
 // The study's PDF. Its pictures need the toolkit's painting and typefaces, and no display: they are
 // drawn on the offscreen platform whatever the environment names, since kinora-fit shows no window.
-void SavePlots(const QString& path, const std::vector<SubjectFit>& fits, const StudyOptions& options)
+void SavePlots(const QString& path, const std::vector<StudyPlotFit>& fits,
+               const std::vector<std::vector<std::string>>& summary)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     int argc = 1;
@@ -476,14 +492,15 @@ void SavePlots(const QString& path, const std::vector<SubjectFit>& fits, const S
     StudyPlotsOptions plots;
     Progress progress(fits.size(), "pages drawn");
     plots.progress = [&progress](std::size_t done, std::size_t) { progress(done); };
-    SaveStudyPlots(path, fits, options, plots);
+    SaveStudyPlots(path, fits, summary, plots);
 }
 
 // The study's PDF where --plots asks for it; false, having said why, when it cannot be written.
-bool WritePlots(const QString& path, const std::vector<SubjectFit>& fits, const StudyOptions& options)
+bool WritePlots(const QString& path, const std::vector<StudyPlotFit>& fits,
+                const std::vector<std::vector<std::string>>& summary)
 {
     try {
-        SavePlots(path, fits, options);
+        SavePlots(path, fits, summary);
     } catch (const Fault& fault) {
         std::cerr << "kinora-fit: " << fault.message() << "\n";
         return false;
@@ -525,14 +542,15 @@ int Run(int argc, char** argv)
         std::cerr << "kinora-fit: note: " << path << ": columns not read: " << names << "\n";
     }
     if (args.models.empty())
-        return WriteNca(args, subjects, *args.route);
+        return WriteNca(args, subjects, Analyse(args, subjects));
+    const std::vector<NcaResult> nca = Analyse(args, subjects);
 
     StudyOptions options;
     options.doseText = args.doseText;
     options.mrtStartText = args.mrtText;
     options.dateLine = ReportDateLine(QDateTime::currentDateTime()).toStdString();
     if (args.models.size() > 1 || args.criteria.size() > 1)
-        return WriteNcaAfter(args, subjects, Compare(args, subjects, options));
+        return WriteNcaAfter(args, subjects, nca, Compare(args, subjects, options, nca));
     options.model = args.models.front();
     options.criterion = args.criteria.front();
 
@@ -544,9 +562,11 @@ int Run(int argc, char** argv)
     if (!Write(args, [&] { return StudyReports(fits); },
                [&] { return StudySummary(fits, options.model, options.criterion); }))
         return ExitBadUsage;
-    if (args.plotsPath && !WritePlots(*args.plotsPath, fits, options))
+    if (args.plotsPath &&
+        !WritePlots(*args.plotsPath, StudyPlotFits(fits, options, args.ncaPath ? &nca : nullptr),
+                    StudySummaryCells(fits, options.model, options.criterion, StudySummaryMainColumns(options.model))))
         return ExitBadUsage;
-    return WriteNcaAfter(args, subjects, ExitStatus(fits));
+    return WriteNcaAfter(args, subjects, nca, ExitStatus(fits));
 }
 
 }  // namespace

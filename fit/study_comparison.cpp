@@ -142,7 +142,9 @@ std::string ComparisonReports(const std::vector<SubjectComparison>& subjects)
     return text;
 }
 
-std::string ComparisonSummary(const std::vector<SubjectComparison>& subjects, const ComparisonOptions& options)
+std::vector<std::vector<std::string>> ComparisonSummaryCells(const std::vector<SubjectComparison>& subjects,
+                                                             const ComparisonOptions& options,
+                                                             const std::vector<std::string>& columnNames)
 {
     using Extra = std::string ComparisonCells::*;
     // Where the comparison's own columns stand among the single runs' columns.
@@ -171,11 +173,20 @@ std::string ComparisonSummary(const std::vector<SubjectComparison>& subjects, co
     }
     for (const auto& [name, member] : atEnd)
         columns.push_back({name, member});
+    if (!columnNames.empty()) {
+        // A column is asked for by its name without its unit.
+        const auto baseName = [](const std::string& name) { return name.substr(0, name.find(" (")); };
+        std::vector<Column> named;
+        for (const std::string& name : columnNames)
+            for (const Column& column : columns)
+                if (baseName(column.name) == name)
+                    named.push_back(column);
+        columns = std::move(named);
+    }
 
-    std::vector<std::string> header;
+    std::vector<std::vector<std::string>> cells(1);
     for (const Column& column : columns)
-        header.push_back(column.name);
-    std::string text = SummaryLine(header);
+        cells.front().push_back(column.name);
 
     // The single runs' columns by model and criterion: a column's unit may follow the criterion.
     std::map<std::pair<ModelKind, FitCriterion>, std::map<std::string, std::function<std::string(const SubjectFit&)>>>
@@ -191,19 +202,37 @@ std::string ComparisonSummary(const std::vector<SubjectComparison>& subjects, co
             const std::vector<ComparisonCells> extras = CellsOfCriterion(fits, options.rule);
             for (std::size_t i = 0; i < fits.size(); ++i) {
                 const auto& cellOf = single.at({fits[i].model, fits[i].criterion});
-                std::vector<std::string> cells;
+                std::vector<std::string>& row = cells.emplace_back();
                 for (const Column& column : columns) {
                     if (column.extra) {
-                        cells.push_back(extras[i].*column.extra);
+                        row.push_back(extras[i].*column.extra);
                         continue;
                     }
                     const auto found = cellOf.find(column.name);
-                    cells.push_back(found != cellOf.end() ? found->second(fits[i].fit) : std::string());
+                    row.push_back(found != cellOf.end() ? found->second(fits[i].fit) : std::string());
                 }
-                text += SummaryLine(cells);
             }
         }
+    return cells;
+}
+
+std::string ComparisonSummary(const std::vector<SubjectComparison>& subjects, const ComparisonOptions& options)
+{
+    std::string text;
+    for (const std::vector<std::string>& row : ComparisonSummaryCells(subjects, options))
+        text += SummaryLine(row);
     return text;
+}
+
+std::vector<std::string> ComparisonSummaryMainColumns(const std::vector<ModelKind>& models)
+{
+    std::vector<std::string> columns = {"subject", "model", "criterion", "status"};
+    for (const Parameter p : AllParameters)
+        if (std::any_of(models.begin(), models.end(), [p](ModelKind model) { return UsesParameter(model, p); }))
+            columns.emplace_back(Describe(p).name);
+    for (const char* name : {"wrss", "aic", "chosen"})
+        columns.emplace_back(name);
+    return columns;
 }
 
 }  // namespace kinora

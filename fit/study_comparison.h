@@ -50,4 +50,14 @@ std::string ComparisonReports(const std::vector<SubjectComparison>& subjects);
 // nested pair in the larger model's row, and whether the rule chose the model.
 std::string ComparisonSummary(const std::vector<SubjectComparison>& subjects, const ComparisonOptions& options);
 
+// The summary's cells, header first, of the columns named (by their names without the unit, in the
+// order given; every column when none is named).
+std::vector<std::vector<std::string>> ComparisonSummaryCells(const std::vector<SubjectComparison>& subjects,
+                                                             const ComparisonOptions& options,
+                                                             const std::vector<std::string>& columnNames = {});
+
+// The summary's main columns: the subject, the model and criterion, the status, the coefficients any
+// of the models has, WRSS, AIC and the choice.
+std::vector<std::string> ComparisonSummaryMainColumns(const std::vector<ModelKind>& models);
+
 }  // namespace kinora

@@ -8,11 +8,13 @@
 #include <QPdfWriter>
 #include <algorithm>
 #include <charconv>
+#include <utility>
 
 #include "core/fault.h"
 #include "files/whole_file.h"
 #include "windows/diagnostic_drawing.h"
 #include "windows/graph_drawing.h"
+#include "windows/lambda_z_marks.h"
 #include "windows/model_captions.h"
 #include "windows/window_fonts.h"
 
@@ -85,15 +87,6 @@ QString StatusText(const SubjectFit& fit)
     return status;
 }
 
-// The semilogarithmic picture's view. The graph's λz marks of an NCA join these options, so that the
-// page shows what the graph window shows for the subject.
-GraphOptions SemilogOptions(const StudyPlotFit&)
-{
-    GraphOptions options;
-    options.logScale = true;
-    options.decimalPoint = DecimalPoint;
-    return options;
-}
 
 // The coefficients with their standard errors and CV%, the least-squares figures, and the NCA's λz
 // figures when there are some, from `top` down in a column `width` wide.
@@ -184,7 +177,8 @@ void FitPage(QPainter& painter, QSize page, const StudyPlotFit& plot)
     FiguresTable(painter, right, top, page.width() - Margin - right, plot);
 }
 
-// The first page: every profile over each other, and observed against predicted for every subject.
+// A first page: every profile over each other, and observed against predicted for every subject, of
+// the fits of one model and criterion.
 void StudyPage(QPainter& painter, QSize page, const std::vector<StudyPlotFit>& fits)
 {
     const int width = page.width() - 2 * Margin;
@@ -233,6 +227,20 @@ public:
                 widths_.resize(std::max(widths_.size(), row.size()));
                 widths_[c] = std::min(Widest, std::max(widths_[c], metrics.horizontalAdvance(SummaryText(row[c])) + 10));
             }
+        // When the columns are wider than the page, the widest are cut to one width, so every column
+        // stays on the page.
+        const int room = page_.width() - 2 * Margin;
+        const auto total = [this](int cap) {
+            int sum = 0;
+            for (const int w : widths_)
+                sum += std::min(w, cap);
+            return sum;
+        };
+        int cap = Widest;
+        while (cap > 40 && total(cap) > room)
+            --cap;
+        for (int& w : widths_)
+            w = std::min(w, cap);
         line_ = metrics.height() + 2;
     }
 
@@ -288,14 +296,57 @@ private:
 
 [[noreturn]] void CannotCreate(const QString& path) { throw Fault(FaultKind::CannotCreateFile, path.toStdString()); }
 
+// The fits of each model and criterion, in the order of their first fit.
+std::vector<std::vector<StudyPlotFit>> FitsByModelAndCriterion(const std::vector<StudyPlotFit>& fits)
+{
+    std::vector<std::vector<StudyPlotFit>> groups;
+    for (const StudyPlotFit& fit : fits) {
+        const auto group = std::find_if(groups.begin(), groups.end(), [&](const std::vector<StudyPlotFit>& g) {
+            return g.front().model == fit.model && g.front().criterion == fit.criterion;
+        });
+        (group != groups.end() ? *group : groups.emplace_back()).push_back(fit);
+    }
+    if (groups.empty())
+        groups.emplace_back();  // a study without fits still has its first page
+    return groups;
+}
+
+// Subject i's analysis, if there is one.
+const NcaResult* NcaOf(const std::vector<NcaResult>* nca, std::size_t i)
+{
+    return nca && i < nca->size() ? &(*nca)[i] : nullptr;
+}
+
 }  // namespace
 
-std::vector<StudyPlotFit> StudyPlotFits(const std::vector<SubjectFit>& fits, const StudyOptions& options)
+// The analysis read the subject's rows in the table's order, as the graph's rows stand in the fitted
+// experiment.
+GraphOptions SemilogOptions(const StudyPlotFit& plot)
+{
+    GraphOptions options;
+    options.logScale = true;
+    options.decimalPoint = DecimalPoint;
+    if (plot.nca)
+        options.lambdaZ = LambdaZMarksOf(*plot.nca, GraphSamples(plot.fit->fit.state.experiment).points);
+    return options;
+}
+
+std::vector<StudyPlotFit> StudyPlotFits(const std::vector<SubjectFit>& fits, const StudyOptions& options,
+                                        const std::vector<NcaResult>* nca)
 {
     std::vector<StudyPlotFit> plots;
     plots.reserve(fits.size());
-    for (const SubjectFit& fit : fits)
-        plots.push_back({&fit, options.model, options.criterion, nullptr});
+    for (std::size_t i = 0; i < fits.size(); ++i)
+        plots.push_back({&fits[i], options.model, options.criterion, NcaOf(nca, i)});
+    return plots;
+}
+
+std::vector<StudyPlotFit> StudyPlotFits(const std::vector<SubjectComparison>& subjects, const std::vector<NcaResult>* nca)
+{
+    std::vector<StudyPlotFit> plots;
+    for (std::size_t i = 0; i < subjects.size(); ++i)
+        for (const ComparedFit& fit : subjects[i].fits)
+            plots.push_back({&fit.fit, fit.model, fit.criterion, NcaOf(nca, i)});
     return plots;
 }
 
@@ -315,7 +366,12 @@ QByteArray StudyPlotsPdf(const std::vector<StudyPlotFit>& fits, const std::vecto
     if (!painter.begin(&writer))
         return {};
 
-    StudyPage(painter, page, fits);
+    bool first = true;
+    for (const std::vector<StudyPlotFit>& group : FitsByModelAndCriterion(fits)) {
+        if (!std::exchange(first, false))
+            writer.newPage();
+        StudyPage(painter, page, group);
+    }
     const std::size_t total = fits.size();
     // One thread: the toolkit's PDF writer takes its pages one by one, and writing them (compressing
     // each page's drawing) is most of the work; pages drawn ahead on other threads and played onto the
@@ -336,11 +392,10 @@ QByteArray StudyPlotsPdf(const std::vector<StudyPlotFit>& fits, const std::vecto
     return bytes;
 }
 
-void SaveStudyPlots(const QString& path, const std::vector<SubjectFit>& fits, const StudyOptions& study,
-                    const StudyPlotsOptions& options)
+void SaveStudyPlots(const QString& path, const std::vector<StudyPlotFit>& fits,
+                    const std::vector<std::vector<std::string>>& summary, const StudyPlotsOptions& options)
 {
-    const QByteArray pdf = StudyPlotsPdf(StudyPlotFits(fits, study),
-                                         StudySummaryCells(fits, study.model, study.criterion, StudySummaryMainColumns(study.model)), options);
+    const QByteArray pdf = StudyPlotsPdf(fits, summary, options);
     if (pdf.isEmpty())
         CannotCreate(path);
     ReplaceFile(path, pdf);

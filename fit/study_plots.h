@@ -13,6 +13,8 @@
 
 #include "core/nca.h"
 #include "fit/study.h"
+#include "fit/study_comparison.h"
+#include "windows/graph_drawing.h"
 
 namespace kinora {
 
@@ -26,22 +28,33 @@ struct StudyPlotFit {
     const NcaResult* nca = nullptr;
 };
 
+// The view of a fit's semilogarithmic picture: with the λz points and line of its analysis, when it has
+// one, marked as the graph window marks them while the analysis's window is open.
+GraphOptions SemilogOptions(const StudyPlotFit& plot);
+
 struct StudyPlotsOptions {
     // Hears the number of pages drawn, from the calling thread, now and then while they are drawn.
     std::function<void(std::size_t done, std::size_t total)> progress;
 };
 
-// The fits of a study run under one model and criterion, in the study's order.
-std::vector<StudyPlotFit> StudyPlotFits(const std::vector<SubjectFit>& fits, const StudyOptions& options);
+// The fits of a study run under one model and criterion, in the study's order. `nca`, when given, holds
+// the analysis of each subject, in the same order.
+std::vector<StudyPlotFit> StudyPlotFits(const std::vector<SubjectFit>& fits, const StudyOptions& options,
+                                        const std::vector<NcaResult>* nca = nullptr);
+// The fits of a study compared under several models or criteria: subject by subject, each subject's in
+// the comparison's order; every fit of a subject shares its analysis.
+std::vector<StudyPlotFit> StudyPlotFits(const std::vector<SubjectComparison>& subjects,
+                                        const std::vector<NcaResult>* nca = nullptr);
 
-// The whole PDF. `fits` gives the pages; `summary` is the study's summary cells, header first (the
-// main columns of StudySummaryCells), set out as a table on the last pages.
+// The whole PDF. `fits` gives the pages (a first page for each model and criterion among them);
+// `summary` is the study's summary cells, header first (the
+// main columns of StudySummaryCells or ComparisonSummaryCells), set out as a table on the last pages.
 QByteArray StudyPlotsPdf(const std::vector<StudyPlotFit>& fits, const std::vector<std::vector<std::string>>& summary,
                          const StudyPlotsOptions& options = {});
 
 // Writes the study's PDF at `path`, replacing an earlier file only once the whole PDF is made. Throws
 // "Cannot create file %s" when it cannot be written.
-void SaveStudyPlots(const QString& path, const std::vector<SubjectFit>& fits, const StudyOptions& study,
-                    const StudyPlotsOptions& options = {});
+void SaveStudyPlots(const QString& path, const std::vector<StudyPlotFit>& fits,
+                    const std::vector<std::vector<std::string>>& summary, const StudyPlotsOptions& options = {});
 
 }  // namespace kinora

@@ -27,18 +27,6 @@ std::optional<double> DoseOf(const std::function<QString()>& source)
 
 }  // namespace
 
-GraphSampleRows GraphSamples(const Experiment& experiment)
-{
-    GraphSampleRows rows;
-    for (const ExperimentRow& row : ExperimentRows(experiment)) {
-        if (row.kind == RowKind::Dosing)
-            continue;
-        rows.samples.push_back({row.time, row.concentration});
-        rows.points.push_back(row.point);
-    }
-    return rows;
-}
-
 GraphNca::GraphNca(const KinoraState& state, QWidget* owner) : QObject(owner), state_(state), owner_(owner) {}
 
 GraphNca::~GraphNca() = default;
@@ -95,17 +83,8 @@ std::optional<LambdaZMarks> GraphNca::Marks() const
 {
     if (!IsOpen())
         return std::nullopt;
-    LambdaZMarks marks;
     // Points chosen by hand are marked even while they are too few for λz.
-    for (const std::size_t row : chosenRows_ ? *chosenRows_ : result_.lambdaZRows)
-        if (row < samplePoints_.size() && samplePoints_[row] >= 0)
-            marks.points.push_back(samplePoints_[row]);
-    const auto& f = result_;
-    if (f[NcaFigure::LambdaZ].value && f[NcaFigure::LambdaZIntercept].value && f[NcaFigure::LambdaZLower].value &&
-        f[NcaFigure::LambdaZUpper].value)
-        marks.line = LambdaZMarks::Line{*f[NcaFigure::LambdaZIntercept].value, *f[NcaFigure::LambdaZ].value,
-                                        *f[NcaFigure::LambdaZLower].value, *f[NcaFigure::LambdaZUpper].value};
-    return marks;
+    return LambdaZMarksOf(result_, samplePoints_, chosenRows_ ? *chosenRows_ : result_.lambdaZRows);
 }
 
 void GraphNca::Recompute()

@@ -16,21 +16,13 @@
 #include "core/experiment.h"
 #include "core/nca.h"
 #include "windows/graph_drawing.h"
+#include "windows/lambda_z_marks.h"
 
 class QWidget;
 
 namespace kinora {
 
 class NcaWindow;
-
-// The graph's rows as the analysis reads them: every row with a measured concentration or a value
-// below the limit, in the table's order (pre-dose rows included; a dosing row gives none), and for each
-// the point of the fit it is (-1 for a row left out of the fit).
-struct GraphSampleRows {
-    std::vector<NcaSample> samples;
-    std::vector<int> points;
-};
-GraphSampleRows GraphSamples(const Experiment& experiment);
 
 class GraphNca : public QObject {
     Q_OBJECT

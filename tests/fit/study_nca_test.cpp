@@ -1,11 +1,13 @@
 // kinora-fit --nca: the non-compartmental analysis of every subject of a study, one row each, with
 // the route of the model or the one asked for, either AUC method, and its usage errors.
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <charconv>
 #include <cmath>
 #include <map>
+#include <optional>
 
 #include "core/nca.h"
 #include "core/point_table_text.h"
@@ -192,6 +194,70 @@ TEST_F(KinoraFitNca, BadUsageExitsTwoSayingWhy)
         EXPECT_EQ(run.exitCode, 2) << error;
         EXPECT_EQ(run.err.toStdString().substr(0, error.size()), error);
         EXPECT_FALSE(QFile::exists(out)) << error;
+    }
+}
+
+// The figures the independent script gives for a subject: name to value, none where it gives a reason.
+std::map<std::string, std::optional<double>> ScriptFigures(const std::string& subjectCase)
+{
+    QFile file(QStringLiteral(KINORA_TEST_DATA_DIR "/nca/real_reference.txt"));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    std::map<std::string, std::optional<double>> figures;
+    bool inCase = false;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.startsWith("case "))
+            inCase = line.mid(5).toStdString() == subjectCase;
+        const qsizetype comma = line.indexOf("\", ");
+        if (!inCase || !line.startsWith("  {\"") || comma < 0)
+            continue;
+        const QByteArray value = line.mid(comma + 3).chopped(2);
+        figures[line.mid(4, comma - 4).toStdString()] =
+            value.startsWith('"') ? std::nullopt : std::optional<double>(value.toDouble());
+    }
+    return figures;
+}
+
+// R's Theoph (by mouth, a dose per kg in each subject's rows) and Indometh (a bolus) as R writes them:
+// every subject analysed, and a subject of each agrees figure by figure with the independent script run
+// on the same rows in the program's units.
+TEST(KinoraFitNcaRealData, TheophAndIndomethAgreeWithTheIndependentScript)
+{
+    struct Case {
+        const char* file;
+        QStringList options;
+        int subjects;
+        const char* subject;
+        const char* scriptCase;
+    };
+    const Case cases[] = {
+        {"theoph.csv", {"--route", "ev", "--time-unit", "h", "--dose-unit", "mg"}, 12, "1", "theoph 1"},
+        {"indometh.csv", {"--route", "iv", "--time-unit", "h"}, 6, "2", "indometh 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("nca.csv"));
+        const FitRun run = RunFit(QStringList{QStringLiteral("--nca"), out}
+                                  << c.options << QStringLiteral(KINORA_TEST_DATA_DIR "/") + QLatin1String(c.file));
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        const std::map<std::string, Row> rows = TableRows(FileBytes(out));
+        EXPECT_EQ(rows.size(), static_cast<std::size_t>(c.subjects));
+        for (const auto& [subject, row] : rows)
+            EXPECT_FALSE(row.at("Lambda_z (1/min)").empty()) << "subject " << subject;
+        const std::map<std::string, std::optional<double>> expected = ScriptFigures(c.scriptCase);
+        ASSERT_EQ(expected.size(), static_cast<std::size_t>(NcaFigureCount));
+        const Row& row = rows.at(c.subject);
+        for (const auto& [column, cell] : row) {
+            const std::string name = column.substr(0, column.find(" ("));
+            if (name == "reasons")
+                continue;
+            SCOPED_TRACE(column);
+            const std::optional<double>& figure = expected.at(name);
+            ASSERT_EQ(cell.empty(), !figure) << cell;
+            if (figure) {
+                EXPECT_NEAR(Read(cell), *figure, 1e-12 * std::max(1.0, std::fabs(*figure)));
+            }
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "../report/write_forbidden_folder.h"
 #include "core/point_table_text.h"
+#include "fit/study_nca.h"
 #include "fit/study_plots.h"
 
 namespace kinora::test {
@@ -64,14 +65,20 @@ QProcessEnvironment WithoutDisplay()
     return environment;
 }
 
+// kinora-fit --plots on the study under the models and criteria given, without a display.
+ProgramRun PlotStudy(const QString& models, const QString& criteria, const QString& pdf)
+{
+    return RunProgram(QStringLiteral(KINORA_FIT_PROGRAM),
+                      {QStringLiteral("--model"), models, QStringLiteral("--criterion"), criteria,
+                       QStringLiteral("--plots"), pdf, StudyPath},
+                      WithoutDisplay());
+}
+
 TEST(StudyPlots, ThePdfHasTheStudyPageAPageEachAndTheSummaryWithEveryName)
 {
     QTemporaryDir folder;
     const QString pdf = folder.filePath(QStringLiteral("study.pdf"));
-    const ProgramRun run = RunProgram(QStringLiteral(KINORA_FIT_PROGRAM),
-                               {QStringLiteral("--model"), QStringLiteral("1"), QStringLiteral("--criterion"),
-                                QStringLiteral("1"), QStringLiteral("--plots"), pdf, StudyPath},
-                               WithoutDisplay());
+    const ProgramRun run = PlotStudy(QStringLiteral("1"), QStringLiteral("1"), pdf);
     EXPECT_EQ(run.exitCode, 1) << run.err.constData();  // some subjects of the study cannot be fitted
     EXPECT_TRUE(run.out.isEmpty());  // the summary goes to the PDF only
     const std::optional<PdfReading> reading = ReadPdf(pdf);
@@ -138,6 +145,69 @@ TEST(StudyPlots, AFailedWriteKeepsTheEarlierPdf)
     QFile after(pdf);
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), bytes);
+}
+
+TEST(StudyPlots, AComparisonHasAFirstPageEachModelAndCriterionAPageEachFitAndItsSummaryColumns)
+{
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("models.pdf"));
+    const ProgramRun run = PlotStudy(QStringLiteral("1,3"), QStringLiteral("0,1"), pdf);
+    EXPECT_EQ(run.exitCode, 1) << run.err.constData();
+    const std::optional<PdfReading> reading = ReadPdf(pdf);
+    if (!reading)
+        GTEST_SKIP() << "poppler's pdfinfo and pdftotext are not installed (scripts/setup installs them)";
+    EXPECT_EQ(reading->pages, 4 + 4 * StudySubjects.size() + 1);
+    EXPECT_EQ(reading->text.count(QStringLiteral("Study of 6 fits")), 4);
+    for (const QString& subject : StudySubjects)
+        EXPECT_EQ(reading->text.count(QStringLiteral("Subject ") + subject), 4) << subject.toStdString();
+    for (const char* line : {"Model: 1 Vol, with adsorption.\\s+Criterion: Наим. квадраты.",
+                             "Model: 2 Vol, with adsorption.\\s+Criterion: Наим.отн. погреш.."})
+        EXPECT_EQ(reading->text.count(QRegularExpression(QString::fromUtf8(line))), 1 + 6) << line;  // its first page, its fits
+    const QRegularExpression header(
+        QStringLiteral("^subject\\s+model\\s+criterion\\s+status\\s+A \\(mkg/ml\\).*\\s+aic\\s+chosen$"),
+        QRegularExpression::MultilineOption);
+    EXPECT_EQ(reading->text.count(header), 1);
+    // The row of each fit: the subject, its model and criterion, and whether it was chosen.
+    const QRegularExpression row(QStringLiteral("^rise\\s+3\\s+1\\s+ok\\s.*\\s(yes|no)$"), QRegularExpression::MultilineOption);
+    EXPECT_EQ(reading->text.count(row), 1);
+}
+
+// A fit's semilogarithmic picture marks the λz points of the study's analysis on the fit's own points: a
+// pre-dose row and a value below the limit stand among the rows, so row and point differ.
+TEST(StudyPlots, TheSemilogPictureMarksTheAnalysisLambdaZPointsAndLine)
+{
+    const StudyReading reading = ReadStudyFile("subject,time,conc\n"
+                                               "s,0,0\ns,15,2\ns,30,4\ns,45,BLQ\ns,60,6\ns,90,4.1\ns,120,3.2\n"
+                                               "s,180,1.9\ns,240,1.1\ns,300,0.66\n",
+                                               '.');
+    ASSERT_TRUE(std::holds_alternative<Study>(reading));
+    const std::vector<StudySubject>& subjects = std::get<Study>(reading).subjects;
+    StudyOptions options;
+    options.model = ModelKind::OneCompartmentAbsorption;
+    options.criterion = FitCriterion::LeastSquares;
+    const std::vector<SubjectFit> fits = {FitSubject(subjects.front(), options)};
+    ASSERT_TRUE(fits.front().Succeeded()) << fits.front().status;
+    const std::vector<NcaResult> nca = StudyNca(subjects, NcaRoute::Extravascular, AucMethod::Linear, std::nullopt, 1);
+    const NcaResult& result = nca.front();
+    ASSERT_TRUE(result[NcaFigure::LambdaZ].value);
+
+    EXPECT_FALSE(SemilogOptions(StudyPlotFits(fits, options).front()).lambdaZ) << "no marks without the analysis";
+    const GraphOptions marked = SemilogOptions(StudyPlotFits(fits, options, &nca).front());
+    EXPECT_TRUE(marked.logScale);
+    ASSERT_TRUE(marked.lambdaZ);
+    // The marked points are the fit's points from the first λz time to the last, as many as λz used.
+    const Experiment& points = fits.front().fit.state.experiment;
+    std::vector<int> expected;
+    for (int p = 0; p < points.PointCount; ++p)
+        if (points.PointTime[static_cast<std::size_t>(p)] >= *result[NcaFigure::LambdaZLower].value &&
+            points.PointTime[static_cast<std::size_t>(p)] <= *result[NcaFigure::LambdaZUpper].value)
+            expected.push_back(p);
+    EXPECT_EQ(marked.lambdaZ->points, expected);
+    EXPECT_EQ(expected.size(), static_cast<std::size_t>(*result[NcaFigure::LambdaZPointCount].value));
+    ASSERT_TRUE(marked.lambdaZ->line);
+    EXPECT_EQ(marked.lambdaZ->line->lambdaZ, *result[NcaFigure::LambdaZ].value);
+    EXPECT_EQ(marked.lambdaZ->line->from, *result[NcaFigure::LambdaZLower].value);
+    EXPECT_EQ(marked.lambdaZ->line->to, *result[NcaFigure::LambdaZUpper].value);
 }
 
 }  // namespace

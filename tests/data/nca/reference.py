@@ -3,6 +3,8 @@
 
 Written from the program's rules alone, with the Python standard library only; run it and compare with
 reference.txt beside it:  python3 tests/data/nca/reference.py > tests/data/nca/reference.txt
+With the argument "real" it gives the same figures for a subject of each of R's studies in tests/data:
+  python3 tests/data/nca/reference.py real > tests/data/nca/real_reference.txt
 
 The rules, in brief (times in min, concentrations in mkg/ml, dose in mkg):
 - A row is (time, concentration) or (time, None) for a value below the limit of quantification. None
@@ -329,8 +331,31 @@ def show(value):
     return repr(float(value))
 
 
+def study_rows(name, subject, time_column):
+    """A subject's (time, concentration) rows of one of R's studies as R writes them, times in hours."""
+    import csv
+    import os
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", name)
+    with open(path, newline="") as f:
+        rows = [r for r in csv.DictReader(f) if r["Subject"] == subject]
+    return rows, [(float(r[time_column]), float(r["conc"])) for r in rows]
+
+
+def real_cases():
+    """Theoph's subject 1 (by mouth, its dose in mg/kg) and Indometh's subject 2 (a bolus, no dose given)
+    in the program's units, as kinora-fit reads them with --time-unit h --dose-unit mg: hours become
+    minutes, mg become mkg (per kg for Theoph); Indometh takes kinora-fit's default dose, 100000 mkg;
+    concentrations in mg/l and mcg/ml are mkg/ml already."""
+    theoph, points = study_rows("theoph.csv", "1", "Time")
+    dose = float(theoph[0]["Dose"]) * 1000
+    yield "theoph 1", [(t * 60, c) for t, c in points], "ev", dose, "linear", None
+    _, points = study_rows("indometh.csv", "2", "time")
+    yield "indometh 2", [(t * 60, c) for t, c in points], "iv", 100000, "linear", None
+
+
 def main():
-    for name, rows, route, dose, method, chosen in CASES:
+    import sys
+    for name, rows, route, dose, method, chosen in (real_cases() if sys.argv[1:] == ["real"] else CASES):
         out, used = nca(rows, route, dose, 0.0, method, chosen)
         print("case " + name)
         print("  points " + " ".join(str(i) for i in used))
