@@ -3,6 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <map>
+#include <string>
 #include <vector>
 
 namespace kinora::bench {
@@ -23,6 +25,16 @@ public:
 
 protected:
     virtual void Take(const Run& run) = 0;
+};
+
+// A summing reporter that keeps each benchmark's figure in seconds, by its name, for a table of ratios.
+class SecondsReporter : public SummingReporter {
+protected:
+    void Take(const Run& run) override
+    {
+        seconds_[run.benchmark_name()] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+    }
+    std::map<std::string, double> seconds_;
 };
 
 template <typename Reporter>

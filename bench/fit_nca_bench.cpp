@@ -61,13 +61,8 @@ void BM_StudyNcaTable(benchmark::State& state)
 }
 BENCHMARK(BM_StudyNcaTable)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-class RatioReporter : public bench::SummingReporter {
+class RatioReporter : public bench::SecondsReporter {
 public:
-    void Take(const Run& run) override
-    {
-        seconds_[run.benchmark_name()] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-    }
-
     void Finalize() override
     {
         ConsoleReporter::Finalize();
@@ -78,9 +73,6 @@ public:
         for (const auto& [name, seconds] : seconds_)
             std::printf("%-36s %10.1f %16.3f\n", name.c_str(), seconds * 1e3, seconds / read->second);
     }
-
-private:
-    std::map<std::string, double> seconds_;
 };
 
 }  // namespace

@@ -108,13 +108,8 @@ BENCHMARK(BM_Study)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-class RatioReporter : public bench::SummingReporter {
+class RatioReporter : public bench::SecondsReporter {
 public:
-    void Take(const Run& run) override
-    {
-        seconds_[run.benchmark_name()] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-    }
-
     void Finalize() override
     {
         ConsoleReporter::Finalize();
@@ -126,9 +121,6 @@ public:
             if (name.starts_with("BM_Nca/12/") || name == "BM_NcaByHand" || name == "BM_ReadRows")
                 std::printf("%-28s %12.1f %18.2f\n", name.c_str(), seconds * 1e9, seconds / read->second);
     }
-
-private:
-    std::map<std::string, double> seconds_;
 };
 
 }  // namespace

@@ -88,13 +88,6 @@ std::pair<PlotAxis, PlotAxis> AxesOf(GraphView view, const Extent& across, const
     return {LinearAxis(std::min(0.0, across.low), across.high, title), residuals};
 }
 
-QFont PictureFont()
-{
-    QFont font = SansSerifFont(GraphFontPixels);
-    font.setStyleStrategy(QFont::NoAntialias);
-    return font;
-}
-
 // The title of a picture on its top line; the rest of `area` is left for the plot.
 QRect Titled(QPainter& painter, QRect area, const QString& title)
 {
@@ -168,7 +161,7 @@ void DrawDiagnosticView(QPainter& painter, QSize size, const KinoraState& state,
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setClipRect(QRect(0, 0, W, H));
-    painter.setFont(PictureFont());
+    painter.setFont(PictureFont(GraphFontPixels));
     // The white surface inside a one-pixel black frame on its outermost pixels, as the curve view.
     painter.fillRect(QRect(0, 0, W, H), White);
     painter.setPen(Black);

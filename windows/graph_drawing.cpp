@@ -838,9 +838,7 @@ void Draw(QPainter& painter, QSize size, const Experiment& experiment, std::span
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setClipRect(QRect(0, 0, W, H));
-    QFont font = SansSerifFont(GraphFontPixels);
-    font.setStyleStrategy(QFont::NoAntialias);
-    painter.setFont(font);
+    painter.setFont(PictureFont(GraphFontPixels));
 
     Surface surface(painter, size);
     const int baseline = H - BaselineGap;

@@ -14,4 +14,11 @@ QFont SansSerifFont(int pixelHeight)
     return font;
 }
 
+QFont PictureFont(int pixelHeight)
+{
+    QFont font = SansSerifFont(pixelHeight);
+    font.setStyleStrategy(QFont::NoAntialias);
+    return font;
+}
+
 }  // namespace kinora

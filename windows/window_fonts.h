@@ -12,6 +12,10 @@ namespace kinora {
 // The system sans-serif at `pixelHeight` pixels (11 pixels are the designed 8 points at 96 dots per inch).
 QFont SansSerifFont(int pixelHeight);
 
+// The graph pictures' face: the sans-serif at `pixelHeight` pixels, drawn without antialiasing, as the
+// designed graph's labels are.
+QFont PictureFont(int pixelHeight);
+
 // "Arial" at `pixelHeight` pixels: Liberation Sans, which has its metrics.
 QFont ArialFont(int pixelHeight);
 
