@@ -154,14 +154,10 @@ void DrawDiagnosticPlot(QPainter& painter, QRect area, GraphView view, std::span
 
 void DrawDiagnosticView(QPainter& painter, QSize size, const KinoraState& state, const GraphOptions& options)
 {
+    if (!BeginGraphPicture(painter, size))
+        return;
     const int W = size.width();
     const int H = size.height();
-    if (W <= 0 || H <= 0)
-        return;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setClipRect(QRect(0, 0, W, H));
-    painter.setFont(PictureFont(GraphFontPixels));
     // The white surface inside a one-pixel black frame on its outermost pixels, as the curve view.
     painter.fillRect(QRect(0, 0, W, H), White);
     painter.setPen(Black);

@@ -831,14 +831,10 @@ void DrawLambdaZMarks(Surface& surface, const Experiment& experiment, const Lamb
 void Draw(QPainter& painter, QSize size, const Experiment& experiment, std::span<const DrawnCurve> curves,
           const GraphOptions& options)
 {
+    if (!BeginGraphPicture(painter, size))
+        return;
     const int W = size.width();
     const int H = size.height();
-    if (W <= 0 || H <= 0)
-        return;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setClipRect(QRect(0, 0, W, H));
-    painter.setFont(PictureFont(GraphFontPixels));
 
     Surface surface(painter, size);
     const int baseline = H - BaselineGap;
@@ -927,6 +923,17 @@ void DrawLambdaZMarks(Surface& surface, const Experiment& experiment, const Lamb
 }
 
 }  // namespace
+
+bool BeginGraphPicture(QPainter& painter, QSize size)
+{
+    if (size.width() <= 0 || size.height() <= 0)
+        return false;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setClipRect(QRect(QPoint(0, 0), size));
+    painter.setFont(PictureFont(GraphFontPixels));
+    return true;
+}
 
 QString DecadeLabel(int decade, QChar decimalPoint)
 {

@@ -58,6 +58,11 @@ struct GraphOptions {
 // ("0,001", "1", "100"); far beyond the concentrations of any assay the short form "1e-20".
 QString DecadeLabel(int decade, QChar decimalPoint);
 
+// Starts a graph picture of `size` on `painter`: saves its state (the caller restores it), draws without
+// antialiasing, clipped to the surface, in the pictures' face. False, with nothing started, for an empty
+// surface.
+bool BeginGraphPicture(QPainter& painter, QSize size);
+
 // Draws the whole graph for `state` on a surface of `size` pixels, on any painter: the window, an
 // image, a drawing file. Never fails: a graph without a time or concentration scale (a maximum of 0,
 // a surface too small for the plot frame) draws what needs no such scale, and values far beyond the
