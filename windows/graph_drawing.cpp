@@ -165,6 +165,7 @@ public:
 
     bool IsLogarithmic() const { return lowDecade_.has_value(); }
     double PixelsPerDecade() const { return ky_; }
+    double PixelsPerUnit() const { return ky_; }
     int LowDecade() const { return *lowDecade_; }
 
     std::optional<double> Offset(double c) const
@@ -768,6 +769,221 @@ std::optional<Position> CurveSample(ModelKind equation, double t, const Paramete
     return p;
 }
 
+// The curve's samples at whole minutes on the linear axis, decided without forming three checked
+// exponentials for each. Each term w e^(-r t) of the curve is stepped from one minute to the next by
+// the constant factor e^(-r), from an exact start at the first sample of each run of samples sharing a
+// pixel column (at most MaxRun of them); the accumulated rounding is bounded (a few units in the last
+// place per step), and a sample whose approximate row lies within that bound of a rounding boundary is
+// evaluated exactly. As each term is monotone, the curve between two samples lies between the sums of
+// the terms' smaller and larger ends, so a stretch whose samples all share one pixel is passed over
+// whole: their segments draw nothing. Only for a curve whose terms all decay at rates up to MaxRate with
+// coefficients far from overflow, where no evaluation can fail; others take the exact path throughout.
+class CurveSteps {
+public:
+    static std::optional<CurveSteps> For(ModelKind equation, const ParameterSet& params, double ky)
+    {
+        CurveSteps steps;
+        const double a = params.ParamA;
+        const double b = params.ParamB;
+        // A term of weight 0 adds exactly nothing, unless its exponential could fail.
+        const auto add = [&](double weight, double rate) {
+            if (!(weight == 0 && rate >= 0))
+                steps.terms_[static_cast<std::size_t>(steps.count_++)] = {weight, rate};
+        };
+        switch (equation) {
+        case ModelKind::TwoCompartment:
+            add(a, params.ParamAlpha);
+            add(b, params.ParamBeta);
+            break;
+        case ModelKind::OneCompartmentAbsorption:
+            add(a, params.ParamAlpha);
+            add(-a, params.ParamBeta);
+            break;
+        case ModelKind::TwoCompartmentAbsorption:
+            if (!(std::fabs(a) <= MaxWeight && std::fabs(b) <= MaxWeight))
+                return std::nullopt;
+            add(a, params.ParamAlpha);
+            add(b, params.ParamBeta);
+            add(-(a + b), params.ParamK);
+            break;
+        default:
+            return std::nullopt;
+        }
+        double total = 0;
+        double fastest = 0;
+        for (int k = 0; k < steps.count_; ++k) {
+            const Term& term = steps.terms_[static_cast<std::size_t>(k)];
+            if (!(std::fabs(term.weight) <= MaxWeight) || !(term.rate > 0 && term.rate <= MaxRate))
+                return std::nullopt;
+            total += std::fabs(term.weight);
+            fastest = std::max(fastest, term.rate);
+        }
+        if (!(total * ky <= MaxPixels))
+            return std::nullopt;
+        steps.ky_ = ky;
+        // A run is short enough that a term stepped through it stays far above the smallest normal double.
+        steps.run_ = std::clamp<std::int64_t>(static_cast<std::int64_t>(250 / fastest), 1, MaxRun);
+        for (int k = 0; k < steps.count_; ++k) {
+            Term& term = steps.terms_[static_cast<std::size_t>(k)];
+            term.powers[0] = std::exp(-term.rate);
+            for (std::size_t j = 1; j < term.powers.size(); ++j)
+                term.powers[j] = term.powers[j - 1] * term.powers[j - 1];
+        }
+        return steps;
+    }
+
+    // The most samples one exact start serves.
+    std::int64_t Run() const { return run_; }
+
+    // Starts a run at minute t0 that ends at t0 + length at most.
+    void Start(double t0, std::int64_t length)
+    {
+        double magnitude = 0;
+        double deviation = 0;
+        double tiny = 0;
+        for (int k = 0; k < count_; ++k) {
+            Term& term = terms_[static_cast<std::size_t>(k)];
+            term.start = Decay(term.rate, t0).value();
+            const double size = std::fabs(term.weight);
+            if (term.start < Tiny) {
+                // Both forms of such a term stay within [0, 3 Tiny] for the rest of the curve.
+                term.start = 0;
+                tiny += size * 3 * Tiny;
+                continue;
+            }
+            const double ulps = 2 * term.rate * (t0 + static_cast<double>(length)) + 6 * static_cast<double>(length) + 40;
+            magnitude += size * term.start;
+            deviation += 2.01 * ulps * Unit * size * term.start;
+        }
+        magnitude = magnitude * (1 + 1e-6) + tiny;
+        const double value = deviation + 12 * Unit * magnitude + tiny + Subnormal;
+        margin_ = value * ky_ * (1 + 1e-6) + 4 * Unit * magnitude * ky_ + Subnormal;
+    }
+
+    // The weighted terms at minute t0 + n, n within the run, and their sum in pixels.
+    struct Sample {
+        std::array<double, 3> terms{};
+        double pixels = 0;
+    };
+    Sample At(std::int64_t n) const
+    {
+        Sample sample;
+        double sum = 0;
+        for (int k = 0; k < count_; ++k) {
+            const Term& term = terms_[static_cast<std::size_t>(k)];
+            double e = term.start;
+            for (std::size_t j = 0; j < term.powers.size(); ++j)
+                if (n >> j & 1)
+                    e *= term.powers[j];
+            sample.terms[static_cast<std::size_t>(k)] = term.weight * e;
+            sum += term.weight * e;
+        }
+        sample.pixels = sum * ky_;
+        return sample;
+    }
+
+    // The sample's offset above the baseline, where the bound decides it.
+    std::optional<double> Offset(const Sample& sample) const
+    {
+        const double offset = RoundOffset(sample.pixels);
+        if (std::fabs(sample.pixels - offset) < 0.5 - margin_)
+            return offset;
+        return std::nullopt;
+    }
+
+    // Whether every sample between two of them, both at `offset`, lies at that offset too.
+    bool Between(const Sample& from, const Sample& to, double offset) const
+    {
+        double low = 0;
+        double high = 0;
+        for (std::size_t k = 0; k < static_cast<std::size_t>(count_); ++k) {
+            low += std::min(from.terms[k], to.terms[k]);
+            high += std::max(from.terms[k], to.terms[k]);
+        }
+        return low * ky_ - 2 * margin_ > offset - 0.5 && high * ky_ + 2 * margin_ < offset + 0.5;
+    }
+
+private:
+    static constexpr double MaxWeight = 1e300;
+    static constexpr double MaxRate = 1000;   // per minute
+    static constexpr double MaxPixels = 1LL << 50;
+    static constexpr std::int64_t MaxRun = 256;
+    static constexpr double Unit = DBL_EPSILON / 2;
+    static constexpr double Tiny = 0x1p-600;
+    static constexpr double Subnormal = 0x1p-1000;
+
+    struct Term {
+        double weight = 0;
+        double rate = 0;
+        std::array<double, 9> powers{};  // e^(-rate) to the 1st, 2nd, 4th ... 256th power
+        double start = 0;                // the exponential at the run's start
+    };
+
+    CurveSteps() = default;
+
+    std::array<Term, 3> terms_{};
+    int count_ = 0;
+    double ky_ = 0;
+    std::int64_t run_ = 1;
+    double margin_ = 0;  // pixels
+};
+
+// The curve's polyline through its samples; a sample at the place of the one before adds nothing.
+class CurvePath {
+public:
+    explicit CurvePath(Surface& surface) : surface_(surface) {}
+
+    void Add(const std::optional<Position>& sample)
+    {
+        if (previous_ && sample && (sample->x != previous_->x || sample->y != previous_->y))
+            surface_.AddLine(*previous_, *sample);
+        previous_ = sample;
+    }
+
+private:
+    Surface& surface_;
+    std::optional<Position> previous_;
+};
+
+// The samples at minutes first .. first + count - 1, all in pixel column x, through the steps.
+void AddSteppedRun(CurvePath& path, CurveSteps& steps, std::int64_t first, std::int64_t count, double x,
+                   const std::function<std::optional<Position>(std::int64_t)>& exact, int baseline)
+{
+    steps.Start(static_cast<double>(first), count);
+    struct Known {
+        std::int64_t n;
+        CurveSteps::Sample sample;
+        std::optional<Position> place;
+    };
+    const auto know = [&](std::int64_t n) {
+        Known known{n, steps.At(n), std::nullopt};
+        if (const std::optional<double> offset = steps.Offset(known.sample))
+            known.place = Position{x, baseline - *offset};
+        else
+            known.place = exact(first + n);
+        return known;
+    };
+    // The samples strictly between two known ones, in their order.
+    const std::function<void(const Known&, const Known&)> between = [&](const Known& from, const Known& to) {
+        if (to.n - from.n < 2)
+            return;
+        if (from.place && to.place && from.place->y == to.place->y &&
+            steps.Between(from.sample, to.sample, baseline - from.place->y))
+            return;
+        const Known middle = know(from.n + (to.n - from.n) / 2);
+        between(from, middle);
+        path.Add(middle.place);
+        between(middle, to);
+    };
+    const Known start = know(0);
+    path.Add(start.place);
+    if (count < 2)
+        return;
+    const Known end = know(count - 1);
+    between(start, end);
+    path.Add(end.place);
+}
+
 // A curve: one polyline from t = 0 through a sample every minute.
 void DrawCurve(Surface& surface, const Experiment& experiment, ModelKind equation, const ParameterSet& params,
                const QColor& colour, double kx, const ConcentrationScale& scale)
@@ -777,16 +993,39 @@ void DrawCurve(Surface& surface, const Experiment& experiment, ModelKind equatio
     const bool everyMinute = maxTime < TimeCounterRange;
     const std::int64_t columns = surface.Width() - TimeMargins;
     const std::int64_t samples = everyMinute ? static_cast<std::int64_t>(std::floor(maxTime)) + 1 : columns + 1;
-
-    std::optional<Position> previous;
-    for (std::int64_t i = 0; i < samples; ++i) {
+    const auto sampleAt = [&](std::int64_t i) {
         double t = static_cast<double>(i);
         if (!everyMinute)
             t = i == columns ? maxTime : maxTime / static_cast<double>(columns) * static_cast<double>(i);
-        const std::optional<Position> sample = CurveSample(equation, t, params, kx, scale, baseline);
-        if (previous && sample)
-            surface.AddLine(*previous, *sample);
-        previous = sample;
+        return CurveSample(equation, t, params, kx, scale, baseline);
+    };
+
+    CurvePath path(surface);
+    std::optional<CurveSteps> steps;
+    if (everyMinute && !scale.IsLogarithmic())
+        steps = CurveSteps::For(equation, params, scale.PixelsPerUnit());
+    if (!steps) {
+        for (std::int64_t i = 0; i < samples; ++i)
+            path.Add(sampleAt(i));
+        surface.Flush(colour);
+        return;
+    }
+    const auto column = [&](std::int64_t i) { return AxisX + RoundOffset(static_cast<double>(i) * kx); };
+    const std::function<std::optional<Position>(std::int64_t)> exact = sampleAt;
+    for (std::int64_t i = 0; i < samples;) {
+        // The run of samples in this pixel column, found by doubling the stride and halving it back.
+        const double x = column(i);
+        const std::int64_t limit = std::min(samples, i + steps->Run());
+        const auto shares = [&](std::int64_t j) { return j < limit && column(j) == x; };
+        std::int64_t last = i;
+        std::int64_t stride = 1;
+        for (; shares(last + stride); stride *= 2)
+            last += stride;
+        for (stride /= 2; stride > 0; stride /= 2)
+            if (shares(last + stride))
+                last += stride;
+        AddSteppedRun(path, *steps, i, last - i + 1, x, exact, baseline);
+        i = last + 1;
     }
     surface.Flush(colour);
 }

@@ -403,6 +403,17 @@ TEST(GraphDrawing, LongAndDenseScalesAreTheirKeptPictures)
          Designed, false},
         {"scales_10000_overflowing", 10'000, 10'000, ModelKind::OneCompartment, overflowing, Designed, false},
         {"scales_10000_log", 10'000, 10'000, absorption, fitted, Designed, true},
+        // The curve's many samples to a column: a peak within a column, rates near 0 and of several a
+        // minute, a curve that grows, large coefficients, the logarithmic axis, a narrow surface.
+        {"longest_time_log", 65'519, 6, absorption, fitted, Designed, true},
+        {"longest_time_narrow", 65'519, 6, absorption, fitted, QSize(110, 200), false},
+        {"longest_time_sharp_peak", 65'519, 20, absorption, {30, 0.0004, 5, 1e-7, 0.9}, Designed, false},
+        {"longest_time_fast_rates", 65'519, 10, absorption, {8, 2.5, 6, 0.0001, 40}, fullHd, false},
+        {"longest_time_growing", 65'519, 50, ModelKind::TwoCompartment, {1, 0, 1e-3, -1e-4, 0}, Designed, false},
+        {"longest_time_large", 65'519, 4e280, ModelKind::TwoCompartment, {3e280, 1e-4, 1e280, 1e-6, 0}, Designed,
+         false},
+        {"scales_10000_one_volume_steep", 10'000, 10'000, ModelKind::OneCompartmentAbsorption,
+         {9500, 0.0003, 0, 0.5, 0}, fullHd, false},
     };
     for (const Case& c : cases) {
         KinoraState state = SampleExperiment();
