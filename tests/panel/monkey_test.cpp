@@ -757,8 +757,10 @@ private:
             Note(QStringLiteral("Статистика подгонки..."));
             const std::size_t shown = dialogs_.messages.size();
             ChooseInGraphMenu(Graph().StatisticsAction());
-            // Statistics of weights the search would refuse are not shown; the refusal is.
-            ASSERT_EQ(Graph().StatisticsWindow()->isVisible(), dialogs_.messages.size() == shown) << History();
+            // Statistics of weights the search would refuse are not shown (the first refusal comes
+            // before there is a window); the refusal is.
+            const FitStatisticsWindow* window = Graph().StatisticsWindow();
+            ASSERT_EQ(window && window->isVisible(), dialogs_.messages.size() == shown) << History();
             break;
         }
         case 6:
