@@ -250,9 +250,14 @@ void GraphWindow::RefreshStatistics()
 
 void GraphWindow::SetDoseField(std::function<QString()> source) { nca_->SetDoseSource(std::move(source)); }
 
+// The analysis reads the points as they are now, which a table read in part may have changed since
+// the last picture: the marks follow what it shows.
 void GraphWindow::DoseChanged()
 {
-    RunGuarded(dialogs_, this, [&] { nca_->Follow(); });
+    RunGuarded(dialogs_, this, [&] {
+        nca_->Follow();
+        ShowNcaMarks();
+    });
 }
 
 void GraphWindow::ShowNca() { nca_->Open(); }

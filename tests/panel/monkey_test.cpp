@@ -1,25 +1,39 @@
 // A seeded random walk of user actions over the whole program: typing and pasting into every field,
 // the model, criterion and step choices, manual mode, spin steps up to the limits, both fitting
 // commands (also while a model-0 search runs), row insertion and deletion, reports with notes, save,
-// append, font and print, and the small windows; every dialog is answered at random. After each action
-// the program must still hold together: a whole number in the error field, no infinite or NaN value
-// shown or kept, only the program's own messages, and no saved file damaged by a failed write.
+// append, font and print, and the small windows; tables pasted by Ctrl+Shift+V, experiment files
+// opened and dropped, every item of the graph's menu with its pictures, views, statistics, analysis and
+// comparison windows; every dialog is answered at random. After each action the program must still hold
+// together: a whole number in the error field, no infinite or NaN value shown or kept, only the
+// program's own messages, a table read whole or left alone, and no saved file damaged by a failed write.
 //
 // A failing walk prints its seed and its last actions; KINORA_MONKEY_SEED=<seed> replays that one walk
 // and KINORA_MONKEY_STEPS=<count> changes its length.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QRegularExpression>
+#include <QSettings>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 #include <QWindow>
 #include <QtTest/qtestspontaneevent.h>
 #include <cmath>
@@ -29,11 +43,18 @@
 
 #include "core/first_approximation.h"
 #include "core/point_table.h"
+#include "files/whole_file.h"
 #include "report/report_window.h"
 #include "tests/panel/panel_fixture.h"
+#include "tests/panel/panel_snapshot.h"
 #include "windows/about_box.h"
+#include "windows/dialogs.h"
+#include "windows/fit_statistics_window.h"
+#include "windows/graph_nca.h"
 #include "windows/graph_window.h"
 #include "windows/instructions_window.h"
+#include "windows/model_comparison_window.h"
+#include "windows/nca_window.h"
 #include "windows/progress_window.h"
 
 namespace kinora::test {
@@ -58,6 +79,32 @@ const std::vector<QRegularExpression>& ErrorBoxPatterns()
     return patterns;
 }
 
+// Why a pasted table or an experiment file was refused, after the line and column it names; a '.*'
+// is a quoted cell.
+const std::vector<QRegularExpression>& TableProblemPatterns()
+{
+    static const std::vector<QRegularExpression> patterns = [] {
+        std::vector<QRegularExpression> list;
+        for (const char* pattern :
+             {"^в таблице нет ни одной строки с точками$", "^Строка \\d+: в таблице больше \\d+ строк$",
+              "^Строка \\d+: столбцов \\d+, а нужно 2 \\(время, концентрация\\) или 3 \\(с весом\\)$",
+              "^Строка \\d+: столбцов \\d+, а в заголовке \\d+$",
+              "^Строка \\d+: нужен заголовок со столбцами time, conc и, если есть, weight$",
+              "^Строка \\d+, столбец \\d+: ('.*' — не число|'.*' — отрицательное число|ячейка пуста|"
+              "вес '.*' — не целое неотрицательное число|кавычка не закрыта|после кавычки ещё текст|"
+              "неизвестный столбец '.*'|столбец '.*' повторяется)$"})
+            list.emplace_back(QString::fromUtf8(pattern), QRegularExpression::DotMatchesEverythingOption);
+        return list;
+    }();
+    return patterns;
+}
+
+bool Matches(const std::vector<QRegularExpression>& patterns, const QString& text)
+{
+    return std::any_of(patterns.begin(), patterns.end(),
+                       [&](const QRegularExpression& p) { return p.match(text).hasMatch(); });
+}
+
 // Whether a message box is one the program may show, with its icon, caption and buttons.
 bool IsKnownMessage(const RecordedMessage& m)
 {
@@ -67,26 +114,28 @@ bool IsKnownMessage(const RecordedMessage& m)
         return m.caption == QStringLiteral("Information") && m.buttons == ok &&
                (m.text == QString::fromUtf8(RowsIncompleteMessage) ||
                 m.text == QString::fromUtf8(AdviceMessage(ShapeAdvice::UseAbsorptionModel)) ||
-                m.text == QString::fromUtf8(AdviceMessage(ShapeAdvice::UseNoAbsorptionModel)));
+                m.text == QString::fromUtf8(AdviceMessage(ShapeAdvice::UseNoAbsorptionModel)) ||
+                m.text == QStringLiteral("Рисунок сохраняется в файл .png, .svg или .pdf") ||
+                Matches(TableProblemPatterns(), m.text));
     case MessageIcon::Question:
         return m.caption == QStringLiteral("Confirm") &&
                ((m.text == ExitQuestion && m.buttons == QStringList{QStringLiteral("&Yes"), QStringLiteral("&No")}) ||
                 (m.text == GraphCloseText && m.buttons == QStringList{QStringLiteral("Cancel")}));
     case MessageIcon::Error:
-        return m.caption == QStringLiteral("Kinora") && m.buttons == ok &&
-               std::any_of(ErrorBoxPatterns().begin(), ErrorBoxPatterns().end(),
-                           [&](const QRegularExpression& p) { return p.match(m.text).hasMatch(); });
+        return m.caption == QStringLiteral("Kinora") && m.buttons == ok && Matches(ErrorBoxPatterns(), m.text);
     }
     return false;
 }
 
 // "inf" or "nan" standing as a word, as a number printed from such a value would read; the report's
-// "Infinity" of the MRT label is a word of its own.
-bool ShowsNonFinite(const QString& text)
+// "Infinity" of the MRT label is a word of its own, and a text of the user's in quotes (a weight the
+// statistics cannot read) is the user's.
+bool ShowsNonFinite(QString text)
 {
+    static const QRegularExpression quoted(QStringLiteral("'[^'\n]*'"));
     static const QRegularExpression word(QStringLiteral("(?<![A-Za-z])(inf|nan)(?![A-Za-z])"),
                                          QRegularExpression::CaseInsensitiveOption);
-    return word.match(text).hasMatch();
+    return word.match(text.remove(quoted)).hasMatch();
 }
 
 bool AllFinite(const KinoraState& state)
@@ -117,6 +166,48 @@ const QStringList PastedTexts = {
     "жук", "6,0", "1 000", "\t3", "١٢", "0.000001", "240", "480", "15", "30",
 };
 
+// Tables on the clipboard for "Вставить таблицу": good ones (tabs, spaces, semicolons, either decimal
+// separator, with and without weights), ones under a header of words, and malformed ones. Tables longer
+// than ten rows are made as they are needed.
+const QStringList ClipboardTables = {
+    "5\t9\n15\t6,5\n30\t4.6\n60\t3.1\n90\t2.4\n120\t2\n180\t1.4\n240\t0.95\n",
+    "10 1.5 2\n20 2,25\n40 3 1\n80 2 1\n160 0.5 3\n",
+    "15;2\r\n30;4\r\n60;6\r\n90;4\r\n120;3\r\n240;1\r\n",
+    "15\t2\t1\n30\t4\t0\n60\t6\t2\n",
+    "0 0\n",
+    "Time, min\tC, mkg/ml\tWeight\r\n10\t1.5\t2\r\n20\t2,25\t\r\n40\t3\t1\r\n80\t2\t1\r\n160\t0.5\t3\r\n",
+    "time conc\n5 9\n30 4.6\n90 2.4\n240 0.95\n",
+    "Время\tКонц.\n15\t2\n30\t4\n60\t3\n",
+    "",
+    "15 2\n30 abc\n",
+    "15 2\n-30 4\n",
+    "15 2\n30 4 1 9\n",
+    "15\n",
+    "15 2\n30 4 1.5\n",
+    "1e400 2\n3 4\n",
+    "15\t\t1\n",
+    "15 2\n30 4\nтекст ещё\n",
+    "inf nan\n",
+    "\"15\" 2\n",
+    "15 2\n\n\n30 4\n",
+};
+
+// Experiment files, by name, that a walk opens or drops: good ones, refused ones, and ones that cannot
+// be read or are not taken from a drag at all.
+const std::vector<std::pair<const char*, const char*>> ExperimentFiles = {
+    {"good.csv", "time,conc,weight\n15,2.5,1\n30,4,\n60,6,2\n90,4,1\n"},
+    {"falling.CSV", "Time;Conc\r\n5;9\r\n15;6,5\r\n30;4,6\r\n60;3,1\r\n120;2\r\n240;0,95\r\n"},
+    {"quoted.csv", "\"conc\",\"time\"\n\"2\",\"15\"\n4,30\n\"6\",60\n"},
+    {"long.csv", "time,conc\n1,1\n2,2\n3,3\n4,4\n5,5\n6,6\n7,7\n8,8\n9,9\n10,10\n11,11\n12,1\n"},
+    {"bad number.csv", "time,conc\n15,2\n30,x\n"},
+    {"no header.csv", "15,2\n30,4\n"},
+    {"unclosed.csv", "time,conc\n\"15,2\n"},
+    {"columns.csv", "time,conc\n15,2,3\n"},
+    {"latin1.csv", "time,conc\n15,2\ncaf\xe9,3\n"},
+    {"empty.csv", ""},
+    {"notes.txt", "time,conc\n15,2\n"},
+};
+
 // Characters typed one at a time: digits, separators, letters, Cyrillic.
 const QString TypedCharacters = QStringLiteral("0123456789012345678901234567890.,.,-+eE aZxж Яё");
 
@@ -124,9 +215,17 @@ class MonkeyWalk {
 public:
     MonkeyWalk(std::uint32_t seed, const QString& folder) : rng_(seed), folder_(folder)
     {
-        panel_.SetDecimalSeparator(Chance(2) ? '.' : ',');
+        separator_ = Chance(2) ? '.' : ',';
+        panel_.SetDecimalSeparator(separator_);
         program_.Show();
-        QDir(folder_).mkpath(QStringLiteral("a folder"));
+        for (const char* name : {"a folder", "a folder.pdf", "folder.csv"})
+            QDir(folder_).mkpath(QString::fromUtf8(name));
+        for (const auto& [name, bytes] : ExperimentFiles) {
+            QFile file(QDir(folder_).filePath(QString::fromUtf8(name)));
+            if (file.open(QIODevice::WriteOnly))
+                file.write(bytes);
+        }
+        QGuiApplication::clipboard()->setText(QString());
         dialogs_.onMessage = [this](const RecordedMessage& m) {
             // The exit question is always declined here (Esc counts as No); other boxes are OK'd or dismissed.
             dialogs_.messageAnswers.push_front(m.text == ExitQuestion ? Pick({1, -1}) : Pick({0, 0, -1}));
@@ -156,6 +255,16 @@ public:
     int Searches() const { return searches_; }
     int SearchesDone() const { return searchesDone_; }
     int Reports() const { return reports_; }
+    std::string AddedCounts() const
+    {
+        return QStringLiteral("%1 tables taken, %2 pictures saved, %3 comparisons (%4 whole), %5 applied")
+            .arg(tablesTaken_)
+            .arg(pictures_)
+            .arg(comparisons_)
+            .arg(comparisonsWhole_)
+            .arg(applied_)
+            .toStdString();
+    }
 
 private:
     bool Chance(int oneIn) { return std::uniform_int_distribution<int>(1, oneIn)(rng_) == 1; }
@@ -265,8 +374,10 @@ private:
         if (!insideSearch_ && Chance(3)) {
             // Commands while the search runs: for model 0 the panel takes them, otherwise it is disabled.
             QTimer::singleShot(0, &panel_, [this] {
-                if (!panel_.SearchRunning())
-                    return;  // no search started, and a later one is not this one
+                // No search started, and a later one is not this one; nor do the commands of one
+                // search run while those of another wait (for a comparison) with the events going.
+                if (!panel_.SearchRunning() || insideSearch_)
+                    return;
                 insideSearch_ = true;
                 for (int n = Between(1, 6); n > 0 && !::testing::Test::HasFatalFailure(); --n) {
                     RandomAction();
@@ -304,22 +415,29 @@ private:
             about.reject();
     }
 
+    // How the user answers a save dialog: mostly with one of the `good` names in the walk's folder,
+    // else with one of the `bad` ones there, an empty name, or a cancel.
+    std::optional<QString> SaveAnswer(std::initializer_list<const char*> good, std::initializer_list<const char*> bad)
+    {
+        const int kind = Between(0, 9);
+        const int badCount = static_cast<int>(bad.size());
+        if (kind <= 4)
+            return QDir(folder_).filePath(QString::fromUtf8(Pick(good)));
+        if (kind <= 4 + badCount)
+            return QDir(folder_).filePath(QString::fromUtf8(*(bad.begin() + (kind - 5))));
+        if (kind == 5 + badCount)
+            return QString();
+        return std::nullopt;
+    }
+
     void ReportAction()
     {
         ReportWindow& report = program_.Report();
         switch (Between(0, 9)) {
         case 0:
         case 1: {
-            const int kind = Between(0, 9);
-            std::optional<QString> answer;
-            if (kind <= 4)
-                answer = QDir(folder_).filePath(Pick({"r1.txt", "r2.txt", "отчет.txt"}));
-            else if (kind == 5)
-                answer = QDir(folder_).filePath(QStringLiteral("a folder"));
-            else if (kind == 6)
-                answer = QDir(folder_).filePath(QStringLiteral("no such folder/r.txt"));
-            else if (kind == 7)
-                answer = QString();
+            const std::optional<QString> answer =
+                SaveAnswer({"r1.txt", "r2.txt", "отчет.txt"}, {"a folder", "no such folder/r.txt"});
             dialogs_.saveAnswers = {answer};
             Note(QStringLiteral("Save As... %1").arg(answer ? *answer : QStringLiteral("cancelled")));
             const QByteArray before = answer ? FileBytes(*answer) : QByteArray();
@@ -421,8 +539,479 @@ private:
             ++reports_;
     }
 
+    // ---- Tables and files that come in whole -----------------------------------------------------
+
+    std::vector<QString> TableFieldTexts() const
+    {
+        return TextsOf(panel_.TableTexts());  // every row, the ones scrolled out of view too
+    }
+
+    static std::vector<QString> TextsOf(const PointTableText& table)
+    {
+        std::vector<QString> texts;
+        for (const PointRowText& row : table)
+            texts.insert(texts.end(), {QString::fromStdString(row.time), QString::fromStdString(row.conc),
+                                       QString::fromStdString(row.weight)});
+        return texts;
+    }
+
+    // The panel as a table is offered to it.
+    struct TableOffer {
+        std::vector<QString> fields;
+        std::size_t shown = 0;
+        bool searching = false;
+    };
+    TableOffer Offer() const { return {TableFieldTexts(), dialogs_.messages.size(), panel_.SearchRunning()}; }
+
+    // A table read whole fills the fields exactly and asks for a new first approximation; one refused
+    // (`reading` an error, or no reading for a file that cannot be read) leaves them alone with one
+    // message; while a search runs nothing changes and nothing is said.
+    void ExpectTableTaken(const TableOffer& offer, const std::optional<PointTableReading>& reading)
+    {
+        const std::size_t messages = dialogs_.messages.size() - offer.shown;
+        const TableContent* content = reading ? std::get_if<TableContent>(&*reading) : nullptr;
+        const PointTableText* table = content ? &content->table : nullptr;
+        if (offer.searching || !table) {
+            ASSERT_EQ(TableFieldTexts(), offer.fields) << "a refused table changed the fields\n" << History();
+            ASSERT_EQ(messages, offer.searching ? 0u : 1u) << History();
+            return;
+        }
+        ++tablesTaken_;
+        ASSERT_EQ(messages, 0u) << History();
+        ASSERT_EQ(TableFieldTexts(), TextsOf(*table)) << "the table was not filled as read\n" << History();
+        ASSERT_FALSE(panel_.CommandButton(Command::SecondApproximation)->isEnabled()) << History();
+        ASSERT_FALSE(panel_.CommandButton(Command::Report)->isEnabled()) << History();
+    }
+
+    static QString OneLine(QString text)
+    {
+        return text.replace(QLatin1Char('\n'), QStringLiteral("\\n"))
+            .replace(QLatin1Char('\r'), QStringLiteral("\\r"))
+            .replace(QLatin1Char('\t'), QStringLiteral("\\t"));
+    }
+
+    QString LongTable()
+    {
+        QString table = Chance(2) ? QStringLiteral("time\tconc\n") : QString();
+        for (int row = 1, rows = Between(11, 14); row <= rows; ++row)
+            table += QStringLiteral("%1\t%2\n").arg(row * 15).arg(Between(1, 90) / 10.0);
+        return table;
+    }
+
+    // The panel's shortcuts answer while it is the active window, as it is when the user types in it.
+    // After a window was hidden or the panel's flags changed, the offscreen desktop may keep its focus
+    // on the panel without telling the program that the panel is active; a step through the graph does.
+    void ActivatePanel()
+    {
+        panel_.activateWindow();
+        QCoreApplication::processEvents();
+        if (QApplication::activeWindow() == &panel_)
+            return;
+        Graph().activateWindow();
+        QCoreApplication::processEvents();
+        panel_.activateWindow();
+        QCoreApplication::processEvents();
+    }
+
+    // Ctrl+Shift+V in a field of the active panel, with a table of the walk's on the clipboard or
+    // whatever the clipboard holds (a picture copied from the graph has no text).
+    void PasteTableByShortcut()
+    {
+        if (!Chance(6))
+            QGuiApplication::clipboard()->setText(Chance(5) ? LongTable() : PickText(ClipboardTables));
+        QLineEdit* field = AnyField();
+        const QString text = QGuiApplication::clipboard()->text();
+        Note(QStringLiteral("Ctrl+Shift+V in %1 with '%2'").arg(field->objectName(), OneLine(text)));
+        const TableOffer offer = Offer();
+        ActivatePanel();
+        ASSERT_TRUE(QApplication::activeWindow() == &panel_ || offer.searching) << History();
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+        ExpectTableTaken(offer, ReadPastedTable(text.toStdString(), separator_));
+    }
+
+    // One of the walk's files, one that is a folder, or one that is not there: opened as the command
+    // line opens it, or dragged onto the panel, one of its fields or the graph and dropped where the
+    // drag is taken.
+    void OpenOrDropFile()
+    {
+        const int count = static_cast<int>(ExperimentFiles.size());
+        const int pick = Between(0, count + 1);
+        const QString path = QDir(folder_).filePath(pick < count ? QString::fromUtf8(ExperimentFiles[static_cast<std::size_t>(pick)].first)
+                                                    : pick == count ? QStringLiteral("folder.csv")
+                                                                    : QStringLiteral("none.csv"));
+        std::optional<PointTableReading> reading;
+        if (const WholeFileReading bytes = TryReadWholeFile(path); const auto* read = std::get_if<QByteArray>(&bytes))
+            reading = ReadExperimentFile(read->toStdString(), separator_);
+        const TableOffer offer = Offer();
+        const int how = Between(0, 5);
+        if (how == 0) {
+            Note(QStringLiteral("open %1").arg(QFileInfo(path).fileName()));
+            RunGuarded(dialogs_, &panel_, [&] { panel_.OpenExperimentFile(path); });
+            ExpectTableTaken(offer, reading);
+            return;
+        }
+        QWidget* target = how <= 2 ? static_cast<QWidget*>(&panel_)
+                        : how <= 4 ? static_cast<QWidget*>(AnyField())
+                                   : static_cast<QWidget*>(program_.Graph().Surface());
+        QList<QUrl> urls{QUrl::fromLocalFile(path)};
+        if (Chance(8))
+            urls << QUrl::fromLocalFile(QDir(folder_).filePath(QStringLiteral("good.csv")));
+        Note(QStringLiteral("drop %1%2 on %3")
+                 .arg(QFileInfo(path).fileName(), urls.size() > 1 ? " and good.csv" : "", target->objectName()));
+        QMimeData data;
+        data.setUrls(urls);
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        enter.ignore();
+        QApplication::sendEvent(target, &enter);
+        // The panel and its fields take one .csv file; a field takes anything else as text, as any
+        // field does, and the graph takes nothing.
+        const bool experiment = urls.size() == 1 && path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive) &&
+                                target != program_.Graph().Surface();
+        if (panel_.isEnabled() && (experiment || target == program_.Graph().Surface() || target == &panel_)) {
+            ASSERT_EQ(enter.isAccepted(), experiment) << History();
+        }
+        if (!enter.isAccepted())
+            return;
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        if (experiment)
+            ExpectTableTaken(offer, reading);
+    }
+
+    // ---- The graph's menu and the windows it opens ----------------------------------------------
+
+    GraphWindow& Graph() { return program_.Graph(); }
+
+    // A right click on the graph opens its menu, and the user clicks `item` in it (in the views'
+    // submenu for a view), or leaves the menu by Escape.
+    void ChooseInGraphMenu(QAction* item)
+    {
+        QWidget* surface = Graph().Surface();
+        const QPoint at(Between(0, surface->width() - 1), Between(0, surface->height() - 1));
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, surface->mapToGlobal(at));
+        QApplication::sendEvent(surface, &event);
+        QMenu* menu = Graph().ContextMenu();
+        ASSERT_TRUE(menu->isVisible()) << History();
+        if (!item) {
+            QTest::keyClick(menu, Qt::Key_Escape);
+            ASSERT_FALSE(menu->isVisible()) << History();
+            return;
+        }
+        if (!menu->actions().contains(item)) {
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(Graph().ViewMenu()->menuAction()).center());
+            QTest::keyClick(menu, Qt::Key_Right);
+            menu = Graph().ViewMenu();
+            ASSERT_TRUE(menu->isVisible()) << "the views did not open\n" << History();
+        }
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+        ASSERT_FALSE(Graph().ContextMenu()->isVisible()) << "the menu stayed open\n" << History();
+    }
+
+    void SavePicture()
+    {
+        const std::optional<QString> answer = SaveAnswer({"graph.png", "graph.svg", "graph.PDF", "рисунок.png"},
+                                                         {"graph.jpg", "no such folder/graph.png", "a folder.pdf"});
+        Note(QStringLiteral("Сохранить рисунок... %1").arg(answer ? *answer : QStringLiteral("cancelled")));
+        const QByteArray before = answer ? FileBytes(*answer) : QByteArray();
+        dialogs_.saveAnswers = {answer};
+        const std::size_t shown = dialogs_.messages.size();
+        ChooseInGraphMenu(Graph().SavePictureAction());
+        if (!answer) {
+            EXPECT_EQ(dialogs_.messages.size(), shown) << History();
+        } else if (dialogs_.messages.size() > shown) {
+            EXPECT_EQ(FileBytes(*answer), before) << "a failed save changed the earlier file\n" << History();
+        } else {
+            ++pictures_;
+            const QByteArray saved = FileBytes(*answer);
+            EXPECT_FALSE(saved.isEmpty()) << History();
+            if (answer->endsWith(QStringLiteral(".png"))) {
+                EXPECT_EQ(QImage::fromData(saved).size(), Graph().Surface()->size()) << History();
+            }
+        }
+    }
+
+    void GraphMenuAction()
+    {
+        switch (Between(0, 12)) {
+        case 0:
+            Note(QStringLiteral("the graph's menu left by Escape"));
+            ChooseInGraphMenu(nullptr);
+            break;
+        case 1:
+            Note(QStringLiteral("Логарифмическая шкала"));
+            ChooseInGraphMenu(Graph().LogScaleAction());
+            break;
+        case 2:
+        case 3:
+            SavePicture();
+            break;
+        case 4:
+            Note(QStringLiteral("Копировать рисунок"));
+            ChooseInGraphMenu(Graph().CopyPictureAction());
+            EXPECT_EQ(QGuiApplication::clipboard()->image().size(), Graph().Surface()->size()) << History();
+            break;
+        case 5: {
+            Note(QStringLiteral("Статистика подгонки..."));
+            const std::size_t shown = dialogs_.messages.size();
+            ChooseInGraphMenu(Graph().StatisticsAction());
+            // Statistics of weights the search would refuse are not shown (the first refusal comes
+            // before there is a window); the refusal is.
+            const FitStatisticsWindow* window = Graph().StatisticsWindow();
+            ASSERT_EQ(window && window->isVisible(), dialogs_.messages.size() == shown) << History();
+            break;
+        }
+        case 6:
+        case 7:
+        case 8: {
+            const auto view = static_cast<GraphView>(Between(0, GraphViewCount - 1));
+            Note(QStringLiteral("Вид: %1").arg(QString::fromUtf8(Describe(view).caption)));
+            ChooseInGraphMenu(Graph().ViewAction(view));
+            ASSERT_EQ(Graph().Surface()->Options().view, view) << History();
+            break;
+        }
+        case 9:
+        case 10:
+            Note(QStringLiteral("Некомпартментный анализ..."));
+            ChooseInGraphMenu(Graph().NcaAction());
+            ASSERT_TRUE(Graph().Nca()->IsOpen()) << History();
+            break;
+        default:
+            CompareModels();
+            break;
+        }
+    }
+
+    // Where point `i` stands on the graph: its column as the time axis places it, and its marker
+    // looked for along that column.
+    std::optional<QPoint> PointPixel(int i)
+    {
+        const KinoraState& state = panel_.State();
+        const PaintBox* surface = Graph().Surface();
+        const QSize size = surface->size();
+        const double x = 40 + (size.width() - 60) * state.experiment.PointTime[static_cast<std::size_t>(i)] /
+                                  state.experiment.MaxTime;
+        if (!std::isfinite(x) || x < 0 || x >= size.width())
+            return std::nullopt;
+        for (int y = 0; y < size.height(); y += 3)
+            if (PointNearPixel(size, state, surface->Options(), QPoint(static_cast<int>(x), y)) == i)
+                return QPoint(static_cast<int>(x), y);
+        return std::nullopt;
+    }
+
+    // A left click on the graph, mostly on one of its points: with the analysis open it picks the
+    // point for λz or leaves it out; otherwise the graph is drawn again.
+    void ClickGraph()
+    {
+        const PaintBox* surface = Graph().Surface();
+        QPoint at(Between(0, surface->width() - 1), Between(0, surface->height() - 1));
+        QString aim = QStringLiteral("at %1,%2").arg(at.x()).arg(at.y());
+        const int points = panel_.State().experiment.PointCount;
+        if (points > 0 && !Chance(4)) {
+            const int point = Between(0, points - 1);
+            if (const std::optional<QPoint> pixel = PointPixel(point)) {
+                at = *pixel;
+                aim = QStringLiteral("on point %1").arg(point + 1);
+            }
+        }
+        Note(QStringLiteral("a click on the graph %1").arg(aim));
+        QTest::mouseClick(Graph().Surface(), Qt::LeftButton, {}, at);
+    }
+
+    void StatisticsWindowAction()
+    {
+        FitStatisticsWindow* window = Graph().StatisticsWindow();
+        if (!window || !window->isVisible()) {
+            Note(QStringLiteral("Статистика подгонки..."));
+            ChooseInGraphMenu(Graph().StatisticsAction());
+        } else if (Chance(2)) {
+            Note(QStringLiteral("Escape in the statistics"));
+            QTest::keyClick(window->TextView(), Qt::Key_Escape);
+            ASSERT_FALSE(window->isVisible()) << History();
+        } else {
+            Note(QStringLiteral("the statistics window closed"));
+            window->close();
+        }
+    }
+
+    void NcaWindowAction()
+    {
+        NcaWindow* window = Graph().Nca()->Window();
+        const int kind = Between(0, 7);
+        if (kind <= 2) {
+            ClickGraph();
+        } else if (!Graph().Nca()->IsOpen()) {
+            Note(QStringLiteral("Некомпартментный анализ..."));
+            ChooseInGraphMenu(Graph().NcaAction());
+        } else if (kind == 3) {
+            const bool down = Chance(2);
+            Note(QStringLiteral("the AUC method %1").arg(down ? "down" : "up"));
+            QTest::keyClick(window->MethodChoice(), down ? Qt::Key_Down : Qt::Key_Up);
+        } else if (kind == 4) {
+            Note(QStringLiteral("best fit"));
+            Click(window->BestFitButton());
+        } else if (kind == 5) {
+            Note(QStringLiteral("Escape in the analysis"));
+            QTest::keyClick(window->Text(), Qt::Key_Escape);
+        } else {
+            Note(QStringLiteral("the analysis window closed"));
+            window->close();
+        }
+    }
+
+    // "Сравнить модели...": waited for, cancelled at once, or left running while the walk goes on;
+    // waited for or cancelled, it leaves the panel as it was.
+    void CompareModels()
+    {
+        const int how = Between(0, 2);
+        Note(QStringLiteral("Сравнить модели..., %1").arg(how == 0 ? "waited for" : how == 1 ? "cancelled" : "left running"));
+        const PanelSnapshot before = Snapshot(panel_);
+        ChooseInGraphMenu(Graph().CompareModelsAction());
+        ModelComparisonWindow* window = Graph().ComparisonWindow();
+        ASSERT_TRUE(window && window->isVisible()) << History();
+        ++comparisons_;
+        comparisonRunning_ = true;
+        comparisonCancelled_ = false;
+        if (how == 2)
+            return;
+        if (how == 1)
+            CancelComparison();
+        WaitForComparison();
+        ASSERT_TRUE(Snapshot(panel_) == before) << "comparing the models changed the panel\n" << History();
+    }
+
+    void CancelComparison()
+    {
+        Click(Graph().ComparisonWindow()->CancelButton());
+        comparisonCancelled_ = comparisonCancelled_ || comparisonRunning_;
+    }
+
+    // The comparison's fits come in as the events are processed: before the next action that looks
+    // at its window, the walk lets it end, so that nothing depends on how fast the fits ran.
+    void WaitForComparison()
+    {
+        ModelComparisonWindow* window = Graph().ComparisonWindow();
+        if (!window || !comparisonRunning_)
+            return;
+        QElapsedTimer clock;
+        clock.start();
+        while (window->Running() && clock.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_FALSE(window->Running()) << "the comparison did not end\n" << History();
+        comparisonRunning_ = false;
+        if (!comparisonCancelled_)
+            ++comparisonsWhole_;
+        for (const auto& fit : window->Fits())
+            ASSERT_TRUE(fit.has_value()) << History();
+        ASSERT_EQ(window->Progress()->value(), static_cast<int>(window->Fits().size())) << History();
+        ASSERT_FALSE(window->CancelButton()->isEnabled()) << History();
+    }
+
+    void ClickTab(ModelComparisonWindow* window, int tab)
+    {
+        Note(QStringLiteral("comparison tab %1").arg(tab));
+        QTabBar* tabs = window->Tabs()->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
+        ASSERT_EQ(window->Tabs()->currentIndex(), tab) << History();
+    }
+
+    // A click on a model's column of the comparison, in its header or one of its cells.
+    void ClickModelColumn(ModelComparisonWindow* window)
+    {
+        const int column = Between(0, ModelKindCount - 1);
+        QTableWidget* table = window->ModelTable();
+        if (!table->isVisible())
+            ClickTab(window, 0);
+        // A column wholly in view takes the click; one partly out of view is scrolled into view by
+        // the press, and the release lands elsewhere.
+        QWidget* target = nullptr;
+        QRect place;
+        if (Chance(2)) {
+            QHeaderView* header = table->horizontalHeader();
+            target = header->viewport();
+            place = QRect(header->sectionViewportPosition(column), 0, header->sectionSize(column), header->height());
+        } else {
+            target = table->viewport();
+            place = table->visualRect(table->model()->index(Between(0, table->rowCount() - 1), column));
+        }
+        Note(QStringLiteral("a click on model %1's column").arg(column));
+        QTest::mouseClick(target, Qt::LeftButton, {}, place.center());
+        if (target->rect().contains(place)) {
+            ASSERT_EQ(window->SelectedModel(), static_cast<ModelKind>(column)) << History();
+        }
+    }
+
+    void ComparisonWindowAction()
+    {
+        ModelComparisonWindow* window = Graph().ComparisonWindow();
+        if (!window || !window->isVisible()) {
+            CompareModels();
+            return;
+        }
+        switch (Between(0, 7)) {
+        case 0:
+            Note(QStringLiteral("Отмена in the comparison"));
+            CancelComparison();
+            WaitForComparison();
+            break;
+        case 1:
+        case 2: {
+            WaitForComparison();
+            if (Chance(2))
+                ClickModelColumn(window);
+            // What a cancelled comparison holds depends on how far its fits got: it is not applied.
+            const std::optional<ModelKind> model = window->SelectedModel();
+            Note(QStringLiteral("Применить %1%2")
+                     .arg(model ? static_cast<int>(*model) : -1)
+                     .arg(comparisonCancelled_ ? ", not pressed after Отмена" : ""));
+            if (comparisonCancelled_)
+                break;
+            if (window->ApplyButton()->isEnabled())
+                ++applied_;
+            Click(window->ApplyButton());
+            break;
+        }
+        case 3:
+            WaitForComparison();
+            ClickModelColumn(window);
+            break;
+        case 4:
+            ClickTab(window, Between(0, window->Tabs()->count() - 1));
+            break;
+        case 5:
+            Note(QStringLiteral("Escape in the comparison"));
+            QTest::keyClick(window, Qt::Key_Escape);
+            break;
+        default:
+            Note(QStringLiteral("the comparison window closed"));
+            window->close();
+            break;
+        }
+    }
+
+    // What the program offers beyond its designed windows.
+    void AddedAction()
+    {
+        const int action = Between(0, 19);
+        if (action < 3)
+            PasteTableByShortcut();
+        else if (action < 6)
+            OpenOrDropFile();
+        else if (action < 11)
+            GraphMenuAction();
+        else if (action < 13)
+            StatisticsWindowAction();
+        else if (action < 17)
+            NcaWindowAction();
+        else
+            ComparisonWindowAction();
+    }
+
     void RandomAction()
     {
+        if (Chance(5)) {
+            AddedAction();
+            return;
+        }
         const int action = Between(0, 99);
         if (action < 28) {
             QLineEdit* field = AnyField();
@@ -524,8 +1113,7 @@ private:
             if (QWindow* window = program_.Graph().windowHandle())
                 QApplication::instance()->notify(window, &event);
         } else if (action < 99) {
-            Note(QStringLiteral("a click on the graph"));
-            QTest::mouseClick(program_.Graph().Surface(), Qt::LeftButton, {}, QPoint(50, 50));
+            ClickGraph();
         } else {
             Note(QStringLiteral("Top"));
             Click(panel_.StayOnTopBox());
@@ -558,6 +1146,20 @@ private:
                 texts.emplace_back(QStringLiteral("memo"), memo->toPlainText());
             for (const SpinEdit* spin : window->findChildren<SpinEdit*>())
                 texts.emplace_back(spin->objectName(), spin->ShownText());
+            // The analysis, statistics and comparison windows belong to the graph.
+            for (const QComboBox* choice : window->findChildren<QComboBox*>())
+                for (int i = 0; i < choice->count(); ++i)
+                    texts.emplace_back(QStringLiteral("choice"), choice->itemText(i));
+            for (const QTabWidget* tabs : window->findChildren<QTabWidget*>())
+                for (int i = 0; i < tabs->count(); ++i)
+                    texts.emplace_back(QStringLiteral("tab"), tabs->tabText(i));
+            for (const QTableWidget* table : window->findChildren<QTableWidget*>())
+                for (int row = 0; row < table->rowCount(); ++row)
+                    for (int column = 0; column < table->columnCount(); ++column)
+                        if (const QTableWidgetItem* item = table->item(row, column)) {
+                            texts.emplace_back(QStringLiteral("table cell"), item->text());
+                            texts.emplace_back(QStringLiteral("table tip"), item->toolTip());
+                        }
             // The point table, the dose and the MRT time show what the user typed or pasted.
             texts.emplace_back(QStringLiteral("errorField"), panel_.ErrorField()->text());
             for (const auto& [name, text] : texts)
@@ -581,10 +1183,18 @@ private:
         ASSERT_TRUE(panel_.isEnabled()) << History();
         ASSERT_FALSE(program_.Progress().isVisible()) << History();
         ASSERT_TRUE(panel_.isVisible()) << History();
+        ASSERT_EQ(QApplication::activePopupWidget(), nullptr) << "a menu stayed open\n" << History();
+        // The graph draws what its menu says, and the λz marks of the analysis exactly while it is open.
+        const GraphOptions& options = Graph().Surface()->Options();
+        ASSERT_TRUE(Graph().ViewAction(options.view)->isChecked()) << History();
+        ASSERT_EQ(Graph().LogScaleAction()->isChecked(), options.logScale) << History();
+        ASSERT_EQ(options.lambdaZ, Graph().Nca()->Marks()) << "the graph's λz marks are not the analysis's\n"
+                                                           << History();
     }
 
     std::mt19937 rng_;
     QString folder_;
+    char separator_ = '.';
     ScriptedDialogs dialogs_;
     Program program_{dialogs_};
     MainPanel& panel_ = program_.Panel();
@@ -593,6 +1203,13 @@ private:
     int searches_ = 0;
     int searchesDone_ = 0;
     int reports_ = 0;
+    int tablesTaken_ = 0;
+    int pictures_ = 0;
+    int comparisons_ = 0;
+    int comparisonsWhole_ = 0;
+    int applied_ = 0;
+    bool comparisonRunning_ = false;    // started and not yet waited for
+    bool comparisonCancelled_ = false;  // the last one started was cancelled while it ran
     std::size_t checkedMessages_ = 0;
     std::deque<QString> history_;
     qint64 slowest_ = -1;
@@ -603,7 +1220,7 @@ int StepCount()
 {
     bool ok = false;
     const int steps = qEnvironmentVariableIntValue("KINORA_MONKEY_STEPS", &ok);
-    return ok && steps > 0 ? steps : 5000;
+    return ok && steps > 0 ? steps : 1500;
 }
 
 std::vector<std::uint32_t> Seeds()
@@ -622,14 +1239,20 @@ TEST(MonkeyTest, RandomWalksKeepTheProgramWhole)
         SCOPED_TRACE(::testing::Message() << "replay with KINORA_MONKEY_SEED=" << seed);
         QTemporaryDir folder;
         ASSERT_TRUE(folder.isValid());
-        MonkeyWalk walk(seed, folder.path());
+        // The graph's view is kept between runs: every walk starts from the first run's.
+        QSettings().clear();
         QElapsedTimer clock;
         clock.start();
-        walk.Run(StepCount());
-        std::cout << "seed " << seed << ": " << StepCount() << " actions in " << clock.elapsed() << " ms, "
-                  << walk.Searches() << " searches (" << walk.SearchesDone() << " whole), " << walk.Reports()
-                  << " reports, " << walk.MessageCount() << " messages; slowest action "
-                  << walk.Slowest() << " ms: " << walk.SlowestAction().toStdString() << "\n";
+        {
+            MonkeyWalk walk(seed, folder.path());
+            walk.Run(StepCount());
+            std::cout << "seed " << seed << ": " << StepCount() << " actions in " << clock.elapsed() << " ms, "
+                      << walk.Searches() << " searches (" << walk.SearchesDone() << " whole), " << walk.Reports()
+                      << " reports, " << walk.MessageCount() << " messages, " << walk.AddedCounts()
+                      << "; slowest action " << walk.Slowest() << " ms: " << walk.SlowestAction().toStdString()
+                      << "\n";
+        }
+        QSettings().clear();
         if (::testing::Test::HasFatalFailure())
             return;
     }

@@ -270,6 +270,19 @@ TEST_F(NcaBesideTheGraph, TheAnalysisFollowsTheDataTheMethodAndTheDose)
     EXPECT_TRUE(Text().contains(QStringLiteral("λz: best fit")));
 }
 
+// A table read only in part by a failed first approximation changes the points without a new
+// picture; the dose typed next shows their analysis, and the marks on the graph are that analysis's.
+TEST_F(NcaBesideTheGraph, TheMarksFollowAnAnalysisTheDoseBringsUp)
+{
+    Open();
+    state.experiment.PointConc[7] = 0;
+    doseText = QStringLiteral("5000");
+    form->DoseChanged();
+    ASSERT_TRUE(Text().contains(QStringLiteral("Dose: 5000 mkg")));
+    EXPECT_EQ(form->Surface()->Options().lambdaZ, form->Nca()->Marks());
+    EXPECT_EQ(Shown(*form), GraphImage(form->Surface()->size(), state, form->Surface()->Options()));
+}
+
 TEST(NcaText, ACountIsWholeAndAFigureWithoutAValueGivesItsReason)
 {
     NcaResult result;
