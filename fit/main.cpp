@@ -510,10 +510,15 @@ int Run(int argc, char** argv)
         std::cerr << "kinora-fit: cannot read " << path << ": " << unreadable->reason << "\n";
         return ExitBadUsage;
     }
-    StudyReading reading = ReadStudyFile(std::get<QByteArray>(content).toStdString(), '.', args.units);
+    const QByteArray& bytes = std::get<QByteArray>(content);
+    StudyReading reading =
+        ReadStudyFile(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), '.', args.units);
     if (const auto* error = std::get_if<TableError>(&reading)) {
-        std::cerr << "kinora-fit: " << path << ":" << error->line << ":" << error->column << ": " << error->message
-                  << "\n";
+        // The place as compilers give it, as far as it is known: a whole-file problem has none.
+        std::cerr << "kinora-fit: " << path;
+        if (error->line > 0)
+            std::cerr << ":" << error->line << (error->column > 0 ? ":" + std::to_string(error->column) : "");
+        std::cerr << ": " << error->Message(Language::English) << "\n";
         return ExitBadUsage;
     }
     const Study& study = std::get<Study>(reading);
@@ -521,9 +526,12 @@ int Run(int argc, char** argv)
     if (!study.ignoredColumns.empty()) {
         std::string names;
         for (const std::string& name : study.ignoredColumns)
-            names += (names.empty() ? "'" : ", '") + name + "'";
+            names += (names.empty() ? "" : ", ") + QuotedCell(name);
         std::cerr << "kinora-fit: note: " << path << ": columns not read: " << names << "\n";
     }
+    if (!study.sortedSubjects.empty())
+        std::cerr << "kinora-fit: note: " << path << ": " << SortedSubjectsNote(study.sortedSubjects, Language::English)
+                  << "\n";
     if (args.models.empty())
         return WriteNca(args, subjects, *args.route);
 

@@ -47,7 +47,7 @@ void CheckTable(const PointTableText& table, char separator, const std::string& 
 
 void CheckError(const TableError& error, const std::string& text)
 {
-    if (error.message.empty() || error.line < 0 || error.line > LineCount(text) || error.column < 0)
+    if (error.Message().empty() || error.Message(Language::English).empty() || error.line < 0 || error.line > LineCount(text) || error.column < 0)
         fuzz::Fail("an error outside the text: " + TableErrorText(error) + " from: " + text);
 }
 
