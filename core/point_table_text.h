@@ -60,8 +60,9 @@ PointTableReading ReadPastedTable(std::string_view text, char decimalSeparator);
 PointTableReading ReadExperimentFile(std::string_view text, char decimalSeparator, const ReadingUnits& units = {});
 
 // A study in long format: CSV whose header names the subject, time and concentration columns. A
-// subject's rows may be scattered through the file. 1 to MaxExperimentRows rows per subject, its dosing
-// row not counted.
+// subject's rows may be scattered through the file. Up to MaxExperimentRows rows per subject, its dosing
+// row not counted; a subject whose rows are all doses or other events has none, and stays in the study,
+// where its fit says it has too few points.
 struct StudySubject {
     std::string id;
     PointTableText table{};

@@ -136,7 +136,7 @@ std::string HelpText()
            "\"<\" before a number (\"<0.05\") or an empty cell lies below the limit of\n"
            "quantification; such a row and a pre-dose row (time 0) stay with the data, are listed\n"
            "in the report as not fitted and are left out of the fit. A subject has 1 to " + std::to_string(MaxExperimentRows) + " rows,\n"
-           "in time order, and needs " + std::to_string(MinFittedPoints) + " measured points after the dose; its rows may be\n"
+           "sorted by time, and needs " + std::to_string(MinFittedPoints) + " measured points after the dose; its rows may be\n"
            "scattered. DATA.csv given as - is read from standard input.\n"
            "Outputs are in the program's units (min, mkg/ml, mkg), and the summary's header names\n"
            "them: \"half_life_elimination (min)\".\n"
