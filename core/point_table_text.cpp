@@ -4,12 +4,15 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <deque>
+#include <map>
 #include <optional>
 #include <unordered_map>
 
 #include "core/fault.h"
 #include "core/number_text.h"
 #include "core/table_cells.h"
+#include "core/text_encoding.h"
 #include "core/units.h"
 
 namespace kinora {
@@ -20,17 +23,15 @@ using namespace table_cells;
 
 // ---- The words --------------------------------------------------------------------------------
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
-
 // The most rows of one experiment or subject, said when a table holds more.
 TableError TooManyRows(int line, const std::string& subject)
 {
     const std::string limit = std::to_string(MaxExperimentRows);
     if (subject.empty())
-        return {line, 0, "в таблице больше " + limit + " строк"};
-    return {line, 0, "у субъекта " + Quoted(subject) + " больше " + limit + " строк"};
+        return {line, 0, TableMessage::TooManyRows, {limit}};
+    return {line, 0, TableMessage::TooManySubjectRows, {QuotedCell(subject), limit}};
 }
-TableError NoRows() { return {0, 0, "в таблице нет ни одной строки с точками"}; }
+TableError NoRows() { return {0, 0, TableMessage::NoRows, {}}; }
 
 // ---- Cells as field texts ---------------------------------------------------------------------
 
@@ -67,18 +68,18 @@ std::string FieldNumberText(double value, char decimalSeparator)
 FieldText NumberField(std::string_view cell, int line, int column, char decimalSeparator, double factor = 1)
 {
     if (cell.empty())
-        return TableError{line, column, "ячейка пуста"};
+        return TableError{line, column, TableMessage::EmptyCell, {}};
     const std::optional<std::string> text = AsFieldNumber(cell, decimalSeparator);
     if (!text)
-        return TableError{line, column, Quoted(cell) + " — не число"};
+        return TableError{line, column, TableMessage::NotANumber, {QuotedCell(cell)}};
     const double value = ParseReal(*text, decimalSeparator);
     if (value < 0)
-        return TableError{line, column, Quoted(cell) + " — отрицательное число"};
+        return TableError{line, column, TableMessage::NegativeNumber, {QuotedCell(cell)}};
     if (factor == 1)
         return *text;
     const double converted = value * factor;
     if (!std::isfinite(converted))
-        return TableError{line, column, Quoted(cell) + " — слишком большое число"};
+        return TableError{line, column, TableMessage::TooLargeNumber, {QuotedCell(cell)}};
     // Fifteen significant digits drop the product's binary noise (1.92 h is 115.2 min, not
     // 115.19999999999999) and keep every digit a measurement has.
     std::array<char, 32> digits{};
@@ -109,7 +110,7 @@ FieldText WeightField(std::string_view cell, int line, int column, char decimalS
         return std::string();
     const bool digits = std::all_of(cell.begin(), cell.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (!digits || !AsFieldNumber(cell, decimalSeparator))
-        return TableError{line, column, "вес " + Quoted(cell) + " — не целое неотрицательное число"};
+        return TableError{line, column, TableMessage::BadWeight, {QuotedCell(cell)}};
     return std::string(cell);
 }
 
@@ -189,7 +190,8 @@ std::optional<Quantity> QuantityOf(Column column)
 struct ColumnPlaces {
     std::array<int, ColumnCount> place{-1, -1, -1, -1, -1, -1, -1};
     std::array<std::size_t, ColumnCount> alias{};  // where in ColumnNames the name read stands
-    std::size_t count = 0;
+    std::size_t count = 0;      // the columns up to the last one named
+    std::size_t cellCount = 0;  // the header's cells, the empty ones after the last name too
     std::vector<std::string> ignored;
     ReadingUnits units;
     int operator[](Column c) const { return place[static_cast<std::size_t>(c)]; }
@@ -202,15 +204,20 @@ struct ColumnPlaces {
 
 TableError MissingColumns(int line, bool withSubject)
 {
-    const std::string wanted = withSubject ? "subject, time, conc" : "time, conc";
-    return {line, 0, "нужен заголовок со столбцами " + wanted + " и, если есть, weight"};
+    return {line, 0, TableMessage::MissingColumns, {withSubject ? "subject, time, conc" : "time, conc"}};
 }
 
-std::variant<ColumnPlaces, TableError> HeaderColumns(const std::vector<std::string>& cells, int line,
-                                                     bool withSubject, const ReadingUnits& given)
+// The columns a header names. The empty cells after its last name (a spreadsheet's trailing comma) are
+// no columns of the table.
+std::variant<ColumnPlaces, TableError> HeaderColumns(const Cells& header, bool withSubject, const ReadingUnits& given)
 {
+    const int line = header.line;
+    if (header.filled > MaxColumns)
+        return TableError{line, 0, TableMessage::TooManyColumns, {std::to_string(MaxColumns)}};
+    const std::vector<std::string> cells(header.kept.begin(), header.kept.begin() + static_cast<std::ptrdiff_t>(header.filled));
     ColumnPlaces places;
     places.count = cells.size();
+    places.cellCount = header.count;
     places.units = given;
     const bool ownHeader = std::all_of(cells.begin(), cells.end(), [](const std::string& cell) {
         const std::string name = Lowered(SplitColumnUnit(cell).name);
@@ -232,7 +239,7 @@ std::variant<ColumnPlaces, TableError> HeaderColumns(const std::vector<std::stri
         const auto alias = static_cast<std::size_t>(found - ColumnNames.begin());
         if (places.place[c] >= 0) {
             if (places.alias[c] == alias)
-                return TableError{line, column, "столбец " + Quoted(cells[i]) + " повторяется"};
+                return TableError{line, column, TableMessage::RepeatedColumn, {QuotedCell(cells[i])}};
             if (places.alias[c] < alias) {  // the earlier name is read, this one is not
                 places.ignored.push_back(cells[i]);
                 continue;
@@ -254,12 +261,10 @@ std::variant<ColumnPlaces, TableError> HeaderColumns(const std::vector<std::stri
         const int column = places.place[c] + 1;
         const std::optional<Unit> unit = FindUnit(*quantity, unitName);
         if (!unit)
-            return TableError{line, column,
-                              "единица " + Quoted(unitName) + " неизвестна; известны: " + UnitNames(*quantity)};
+            return TableError{line, column, TableMessage::UnknownUnit, {QuotedCell(unitName), UnitNames(*quantity)}};
         std::optional<Unit>& set = places.units[*quantity];
         if (set && set->factor != unit->factor)
-            return TableError{line, column,
-                              "в заголовке " + Quoted(cell) + ", а задана единица " + Quoted(set->name)};
+            return TableError{line, column, TableMessage::UnitConflict, {QuotedCell(cell), QuotedCell(set->name)}};
         set = unit;
     }
     if ((withSubject && places[Column::Subject] < 0) || places[Column::Time] < 0 || places[Column::Conc] < 0)
@@ -269,30 +274,64 @@ std::variant<ColumnPlaces, TableError> HeaderColumns(const std::vector<std::stri
 
 // ---- The rows -----------------------------------------------------------------------------------
 
-// The cells of each line after the header, with the line's number.
-struct CellLine {
-    int number = 0;
-    std::vector<std::string> cells;
-};
-
-// What one subject's rows make: the point table, and the dose its rows give.
-struct SubjectRows {
+// What checking a subject's rows needs; small, since a study keeps it for every subject while it is read.
+struct SubjectState {
     std::string id;
-    PointTableText table{};
     int rows = 0;
-    std::optional<double> dose;       // in mkg
+    std::optional<double> dose;  // in mkg
     bool doseFromDosingRow = false;
     int doseLine = 0;
+    double lastTime = 0;      // the time of the row before
+    bool outOfOrder = false;  // a row stands before a row of an earlier time
+    int lastLine = 0;         // the line of the subject's last row, its dosing rows too
 };
 
-// The next row of a subject's table: the panel's ten are there already, the rows after them are added.
-void AppendRow(SubjectRows& subject, PointRowText&& row)
+// A subject's table, kept only while its rows are read.
+struct SubjectTable {
+    PointTableText table{};
+    std::vector<double> times;  // of the rows, for sorting them
+};
+
+// Where a row goes: its subject, and the table it is added to, when one is being made.
+struct RowTarget {
+    SubjectState* state = nullptr;
+    SubjectTable* table = nullptr;
+};
+
+// The next point of a subject, counted, and added to its table when there is one.
+std::optional<TableError> AddPoint(const RowTarget& target, PointRowText&& row, int line, char decimalSeparator)
 {
-    const auto at = static_cast<std::size_t>(subject.rows++);
-    if (at < subject.table.size())
-        subject.table[at] = std::move(row);
-    else
-        subject.table.push_back(std::move(row));
+    SubjectState& subject = *target.state;
+    if (subject.rows == MaxExperimentRows)
+        return TooManyRows(line, subject.id);
+    const double time = ParseReal(row.time, decimalSeparator);
+    subject.outOfOrder = subject.outOfOrder || (subject.rows > 0 && time < subject.lastTime);
+    subject.lastTime = time;
+    if (target.table) {
+        const auto at = static_cast<std::size_t>(subject.rows);
+        if (at < target.table->table.size())
+            target.table->table[at] = std::move(row);
+        else
+            target.table->table.push_back(std::move(row));
+        target.table->times.push_back(time);
+    }
+    ++subject.rows;
+    return std::nullopt;
+}
+
+// The rows of a table in time order. The sort is stable: replicate times keep their order, and a row
+// not fitted (a pre-dose row, a value below the limit) keeps its place among the times.
+void SortByTime(SubjectTable& subject, int rows)
+{
+    std::vector<std::size_t> order(static_cast<std::size_t>(rows));
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return subject.times[a] < subject.times[b]; });
+    PointTableText sorted(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        sorted[i] = std::move(subject.table[order[i]]);
+    subject.table = std::move(sorted);
 }
 
 // A whole number in a cell of EVID or MDV, or none.
@@ -318,177 +357,156 @@ std::variant<std::optional<double>, TableError> DoseCell(std::string_view cell, 
     return std::optional<double>(mkg);
 }
 
-// The rows of a file (or a pasted table with a header), read by their header's columns; each row goes
-// to its subject through `subjectOf`.
+// One row of a file (or of a pasted table with a header), read by its header's columns; the row goes
+// to its subject through `subjectOf`. A row may lack the header's unnamed last columns, and may have
+// empty cells beyond the header's (a spreadsheet's trailing comma); a pasted row may be shorter.
 template <typename SubjectOf>
-std::optional<TableError> ReadRows(const std::vector<CellLine>& lines, const ColumnPlaces& places,
-                                   char decimalSeparator, bool padShortRows, SubjectOf&& subjectOf)
+std::optional<TableError> ReadRow(Cells& cells, const ColumnPlaces& places, char decimalSeparator, bool padShortRows,
+                                  SubjectOf&& subjectOf)
 {
+    const int lineNumber = cells.line;
+    if (cells.count < places.count && !padShortRows)
+        return TableError{lineNumber, 0, TableMessage::HeaderColumnCount,
+                          {std::to_string(cells.count), std::to_string(places.count)}};
+    if (cells.count > places.cellCount && cells.filled > places.cellCount)
+        return TableError{lineNumber, 0, TableMessage::HeaderColumnCount,
+                          {std::to_string(cells.filled), std::to_string(places.cellCount)}};
+    if (cells.kept.size() < places.count)
+        cells.kept.resize(places.count);
     const auto place = [&](Column c) { return places[c]; };
-    for (const CellLine& line : lines) {
-        std::vector<std::string> cells = line.cells;
-        if (padShortRows && cells.size() < places.count)
-            cells.resize(places.count);
-        if (cells.size() != places.count)
-            return TableError{line.number, 0,
-                              "столбцов " + std::to_string(cells.size()) + ", а в заголовке " +
-                                  std::to_string(places.count)};
-        const auto cell = [&](Column c) -> const std::string& { return cells[static_cast<std::size_t>(place(c))]; };
-        static const std::string None;
-        const std::string& id = place(Column::Subject) >= 0 ? cell(Column::Subject) : None;
-        auto target = subjectOf(id, line.number, place(Column::Subject) + 1);
-        if (auto* error = std::get_if<TableError>(&target))
-            return *error;
-        SubjectRows& subject = *std::get<SubjectRows*>(target);
+    const auto cell = [&](Column c) -> const std::string& { return cells.kept[static_cast<std::size_t>(place(c))]; };
+    static const std::string None;
+    const std::string& id = place(Column::Subject) >= 0 ? cell(Column::Subject) : None;
+    auto found = subjectOf(id, lineNumber, place(Column::Subject) + 1);
+    if (auto* error = std::get_if<TableError>(&found))
+        return *error;
+    const RowTarget target = std::get<RowTarget>(found);
+    SubjectState& subject = *target.state;
+    subject.lastLine = lineNumber;
 
-        // Whether the row is a measurement, a dose, or another event that is neither.
-        enum class RowRole { Measurement, Dosing, Other } role = RowRole::Measurement;
-        for (const Column flag : {Column::Evid, Column::Mdv}) {
-            if (place(flag) < 0 || (flag == Column::Mdv && place(Column::Evid) >= 0))
-                continue;
-            const std::optional<long> value = WholeCell(cell(flag));
-            if (!value)
-                return TableError{line.number, place(flag) + 1, Quoted(cell(flag)) + " — не целое число"};
-            if (flag == Column::Evid)
-                role = *value == 0 ? RowRole::Measurement : (*value == 1 || *value == 4) ? RowRole::Dosing : RowRole::Other;
-            else
-                role = *value == 0 ? RowRole::Measurement : RowRole::Other;
-        }
-        std::optional<double> amount;
-        if (place(Column::Dose) >= 0) {
-            auto dose = DoseCell(cell(Column::Dose), line.number, place(Column::Dose) + 1,
-                                 places.Factor(Quantity::Dose));
-            if (auto* error = std::get_if<TableError>(&dose))
-                return *error;
-            amount = std::get<std::optional<double>>(dose);
-            // Without EVID, a row that gives an amount and no concentration is the dose.
-            if (place(Column::Evid) < 0 && amount && (role == RowRole::Other || cell(Column::Conc).empty()))
-                role = RowRole::Dosing;
-        }
-        if (role == RowRole::Dosing) {
-            if (!amount)
-                return TableError{line.number, place(Column::Dose) + 1, "в строке дозы нет дозы"};
-            const auto time = NumberField(cell(Column::Time), line.number, place(Column::Time) + 1, '.', 1);
-            if (const auto* error = std::get_if<TableError>(&time))
-                return *error;
-            if (ParseReal(std::get<std::string>(time), '.') != 0)
-                return TableError{line.number, place(Column::Time) + 1,
-                                  "доза дана не в момент 0: время считается от дозы"};
-            if (subject.doseFromDosingRow)
-                return TableError{line.number, 0,
-                                  "у субъекта " + Quoted(subject.id) + " вторая доза (строка " +
-                                      std::to_string(subject.doseLine) + ")"};
-            subject.dose = amount;
-            subject.doseFromDosingRow = true;
-            subject.doseLine = line.number;
+    // Whether the row is a measurement, a dose, or another event that is neither.
+    enum class RowRole { Measurement, Dosing, Other } role = RowRole::Measurement;
+    for (const Column flag : {Column::Evid, Column::Mdv}) {
+        if (place(flag) < 0 || (flag == Column::Mdv && place(Column::Evid) >= 0))
             continue;
-        }
-        if (role == RowRole::Other)
-            continue;
-        if (amount && !subject.doseFromDosingRow) {
-            if (subject.dose && *subject.dose != *amount)
-                return TableError{line.number, place(Column::Dose) + 1,
-                                  "у субъекта " + Quoted(subject.id) + " разные дозы: " + Quoted(cell(Column::Dose))};
-            subject.dose = amount;
-            subject.doseLine = line.number;
-        }
-
-        RowCells row{cell(Column::Time), cell(Column::Conc), nullptr, place(Column::Time) + 1,
-                     place(Column::Conc) + 1, place(Column::Weight) + 1};
-        row.timeFactor = places.Factor(Quantity::Time);
-        row.concFactor = places.Factor(Quantity::Concentration);
-        row.emptyIsBelowLimit = true;
-        if (place(Column::Weight) >= 0)
-            row.weight = &cell(Column::Weight);
-        auto point = PointRow(row, line.number, decimalSeparator);
-        if (auto* error = std::get_if<TableError>(&point))
-            return *error;
-        if (subject.rows == MaxExperimentRows)
-            return TooManyRows(line.number, subject.id);
-        AppendRow(subject, std::get<PointRowText>(std::move(point)));
+        const std::optional<long> value = WholeCell(cell(flag));
+        if (!value)
+            return TableError{lineNumber, place(flag) + 1, TableMessage::NotWholeNumber, {QuotedCell(cell(flag))}};
+        if (flag == Column::Evid)
+            role = *value == 0 ? RowRole::Measurement : (*value == 1 || *value == 4) ? RowRole::Dosing : RowRole::Other;
+        else
+            role = *value == 0 ? RowRole::Measurement : RowRole::Other;
     }
-    return std::nullopt;
+    std::optional<double> amount;
+    if (place(Column::Dose) >= 0) {
+        auto dose = DoseCell(cell(Column::Dose), lineNumber, place(Column::Dose) + 1, places.Factor(Quantity::Dose));
+        if (auto* error = std::get_if<TableError>(&dose))
+            return *error;
+        amount = std::get<std::optional<double>>(dose);
+        // Without EVID, a row that gives an amount and no concentration is the dose.
+        if (place(Column::Evid) < 0 && amount && (role == RowRole::Other || cell(Column::Conc).empty()))
+            role = RowRole::Dosing;
+    }
+    if (role == RowRole::Dosing) {
+        if (!amount)
+            return TableError{lineNumber, place(Column::Dose) + 1, TableMessage::NoDoseInDosingRow, {}};
+        const auto time = NumberField(cell(Column::Time), lineNumber, place(Column::Time) + 1, '.', 1);
+        if (const auto* error = std::get_if<TableError>(&time))
+            return *error;
+        if (ParseReal(std::get<std::string>(time), '.') != 0)
+            return TableError{lineNumber, place(Column::Time) + 1, TableMessage::DoseNotAtZero, {}};
+        if (subject.doseFromDosingRow)
+            return TableError{lineNumber, 0, TableMessage::SecondDose,
+                              {QuotedCell(subject.id), std::to_string(subject.doseLine)}};
+        subject.dose = amount;
+        subject.doseFromDosingRow = true;
+        subject.doseLine = lineNumber;
+        return std::nullopt;
+    }
+    if (role == RowRole::Other)
+        return std::nullopt;
+    if (amount && !subject.doseFromDosingRow) {
+        if (subject.dose && *subject.dose != *amount)
+            return TableError{lineNumber, place(Column::Dose) + 1, TableMessage::DifferentDoses,
+                              {QuotedCell(subject.id), QuotedCell(cell(Column::Dose))}};
+        subject.dose = amount;
+        subject.doseLine = lineNumber;
+    }
+
+    RowCells row{cell(Column::Time), cell(Column::Conc), nullptr, place(Column::Time) + 1, place(Column::Conc) + 1,
+                 place(Column::Weight) + 1};
+    row.timeFactor = places.Factor(Quantity::Time);
+    row.concFactor = places.Factor(Quantity::Concentration);
+    row.emptyIsBelowLimit = true;
+    if (place(Column::Weight) >= 0)
+        row.weight = &cell(Column::Weight);
+    auto point = PointRow(row, lineNumber, decimalSeparator);
+    if (auto* error = std::get_if<TableError>(&point))
+        return *error;
+    return AddPoint(target, std::get<PointRowText>(std::move(point)), lineNumber, decimalSeparator);
 }
 
 // The dose of a subject as the dose field takes it: a whole number of mkg.
-std::variant<std::optional<std::string>, TableError> DoseText(const SubjectRows& subject)
+std::variant<std::optional<std::string>, TableError> DoseText(const SubjectState& subject)
 {
     if (!subject.dose)
         return std::optional<std::string>();
     const double rounded = std::nearbyint(*subject.dose);
     if (std::fabs(*subject.dose - rounded) > 1e-9 * std::max(1.0, rounded) || rounded < 1 || rounded > 2147483647.0)
-        return TableError{subject.doseLine, 0,
-                          "доза " + FieldNumberText(*subject.dose, '.') + " mkg — не целое число mkg от 1 до 2147483647"};
+        return TableError{subject.doseLine, 0, TableMessage::DoseNotWhole, {FieldNumberText(*subject.dose, '.')}};
     return std::optional<std::string>(std::to_string(static_cast<long long>(rounded)));
 }
 
-// The lines of a CSV text: its header's cells and the cells of the lines after it.
-struct CsvText {
-    int headerLine = 0;
-    std::vector<std::string> header;
-    std::vector<CellLine> rows;
-};
-
-std::variant<CsvText, TableError> CsvLines(std::string_view text)
-{
-    const std::vector<Line> lines = TextLines(text);
-    if (lines.empty())
-        return NoRows();
-    const char separator = CsvSeparator(lines.front().text);
-    CsvText csv;
-    csv.headerLine = lines.front().number;
-    for (const Line& line : lines) {
-        auto parsed = CsvCells(line, separator);
-        if (auto* error = std::get_if<TableError>(&parsed))
-            return *error;
-        if (line.number == csv.headerLine)
-            csv.header = std::get<0>(std::move(parsed));
-        else
-            csv.rows.push_back({line.number, std::get<0>(std::move(parsed))});
-    }
-    return csv;
-}
+// The next line's cells, false after the last: a CSV record, or a pasted line.
+using NextCells = std::function<std::variant<bool, TableError>(Cells&)>;
 
 // One experiment's rows, from a file or a pasted table with a header; a subject column may stand in it
 // when it names one subject only.
-PointTableReading ReadOneExperiment(const std::vector<std::string>& header, int headerLine,
-                                    const std::vector<CellLine>& rows, char decimalSeparator, const ReadingUnits& units,
-                                    bool padShortRows)
+PointTableReading ReadOneExperiment(const Cells& header, const NextCells& next, char decimalSeparator,
+                                    const ReadingUnits& units, bool padShortRows)
 {
-    auto columns = HeaderColumns(header, headerLine, false, units);
+    auto columns = HeaderColumns(header, false, units);
     if (auto* error = std::get_if<TableError>(&columns))
         return *error;
     const ColumnPlaces& places = std::get<ColumnPlaces>(columns);
-    if (rows.empty())
-        return NoRows();
-    SubjectRows subject;
+    SubjectState subject;
+    SubjectTable table;
     bool named = false;
-    const auto subjectOf = [&](const std::string& id, int line,
-                               int column) -> std::variant<SubjectRows*, TableError> {
+    const auto subjectOf = [&](const std::string& id, int line, int column) -> std::variant<RowTarget, TableError> {
         if (places[Column::Subject] >= 0) {
             if (named && id != subject.id)
-                return TableError{line, column, "в файле эксперимента второй субъект " + Quoted(id)};
+                return TableError{line, column, TableMessage::SecondSubject, {QuotedCell(id)}};
             subject.id = id;
             named = true;
         }
-        return &subject;
+        return RowTarget{&subject, &table};
     };
-    if (auto error = ReadRows(rows, places, decimalSeparator, padShortRows, subjectOf))
-        return *error;
+    Cells cells;
+    for (;;) {
+        auto more = next(cells);
+        if (auto* error = std::get_if<TableError>(&more))
+            return *error;
+        if (!std::get<bool>(more))
+            break;
+        if (auto error = ReadRow(cells, places, decimalSeparator, padShortRows, subjectOf))
+            return *error;
+    }
     if (subject.rows == 0)
         return NoRows();
     auto dose = DoseText(subject);
     if (auto* error = std::get_if<TableError>(&dose))
         return *error;
-    return TableContent{std::move(subject.table), std::get<std::optional<std::string>>(std::move(dose)),
-                        places.ignored};
+    if (subject.outOfOrder)
+        SortByTime(table, subject.rows);
+    return TableContent{std::move(table.table), std::get<std::optional<std::string>>(std::move(dose)), places.ignored,
+                        subject.outOfOrder};
 }
 
 // Whether a pasted line is a header: words, not one of them a number.
-bool IsHeader(const std::vector<std::string>& cells)
+bool IsHeader(const Cells& cells)
 {
     bool letters = false;
-    for (const std::string& cell : cells) {
+    for (const std::string& cell : cells.kept) {
         if (AsFieldNumber(cell, '.'))
             return false;
         letters = letters || std::any_of(cell.begin(), cell.end(), [](char c) {
@@ -499,108 +517,208 @@ bool IsHeader(const std::vector<std::string>& cells)
 }
 
 // Whether a pasted header names its columns as a file does, with a time and a concentration.
-bool NamesColumns(const std::vector<std::string>& cells)
+bool NamesColumns(const Cells& cells) { return std::holds_alternative<ColumnPlaces>(HeaderColumns(cells, false, {})); }
+
+// The separator of a pasted table: a tab where any line has one, else a semicolon, else blanks.
+char PastedSeparator(std::string_view text)
 {
-    return std::holds_alternative<ColumnPlaces>(HeaderColumns(cells, 0, false, {}));
+    bool semicolon = false;
+    TextLines lines(text);
+    std::string_view line;
+    int number = 0;
+    while (lines.Next(line, number)) {
+        if (line.find('\t') != std::string_view::npos && !Trimmed(line).empty())
+            return '\t';
+        semicolon = semicolon || line.find(';') != std::string_view::npos;
+    }
+    return semicolon ? ';' : ' ';
+}
+
+// The header of a CSV text: its first record, or why there is none.
+std::optional<TableError> CsvHeader(CsvRecords& records, Cells& header)
+{
+    auto first = records.Next(header);
+    if (auto* error = std::get_if<TableError>(&first))
+        return *error;
+    if (!std::get<bool>(first))
+        return TableError{0, 0, TableMessage::EmptyFile, {}};
+    return std::nullopt;
 }
 
 }  // namespace
 
-std::string TableErrorText(const TableError& error)
+PointTableReading ReadPastedTable(std::string_view bytes, char decimalSeparator)
 {
-    if (error.line > 0 && error.column > 0)
-        return "Строка " + std::to_string(error.line) + ", столбец " + std::to_string(error.column) + ": " +
-               error.message;
-    if (error.line > 0)
-        return "Строка " + std::to_string(error.line) + ": " + error.message;
-    return error.message;
-}
-
-PointTableReading ReadPastedTable(std::string_view text, char decimalSeparator)
-{
-    const std::vector<Line> lines = TextLines(text);
-    const auto anyLineHas = [&lines](char c) {
-        return std::any_of(lines.begin(), lines.end(), [c](const Line& l) { return l.text.find(c) != std::string_view::npos; });
+    std::string converted;
+    auto decoded = Utf8TextOf(bytes, converted);
+    if (auto* error = std::get_if<TableError>(&decoded))
+        return *error;
+    const std::string_view text = std::get<std::string_view>(decoded);
+    const char separator = PastedSeparator(text);
+    TextLines lines(text);
+    const NextCells next = [&lines, separator](Cells& cells) -> std::variant<bool, TableError> {
+        std::string_view line;
+        int number = 0;
+        if (!lines.Next(line, number))
+            return false;
+        cells.line = number;
+        PastedCells(line, separator, cells);
+        return true;
     };
-    const char separator = anyLineHas('\t') ? '\t' : (anyLineHas(';') ? ';' : ' ');
-
-    std::vector<CellLine> cellLines;
-    for (const Line& line : lines)
-        cellLines.push_back({line.number, PastedCells(line.text, separator)});
+    Cells cells;
+    if (!std::get<bool>(next(cells)))
+        return NoRows();
     // A header that names the columns as a file does is read as a file's.
-    if (!cellLines.empty() && IsHeader(cellLines.front().cells) && NamesColumns(cellLines.front().cells))
-        return ReadOneExperiment(cellLines.front().cells, cellLines.front().number,
-                                 {cellLines.begin() + 1, cellLines.end()}, decimalSeparator, {}, true);
+    if (IsHeader(cells) && NamesColumns(cells))
+        return ReadOneExperiment(cells, next, decimalSeparator, {}, true);
 
-    SubjectRows subject;
-    for (std::size_t l = 0; l < cellLines.size(); ++l) {
-        const std::vector<std::string>& cells = cellLines[l].cells;
-        if (l == 0 && IsHeader(cells))
-            continue;
-        const int line = cellLines[l].number;
+    SubjectState subject;
+    SubjectTable table;
+    for (bool more = !IsHeader(cells) || std::get<bool>(next(cells)); more; more = std::get<bool>(next(cells))) {
         if (subject.rows == MaxExperimentRows)
-            return TooManyRows(line, {});
-        if (cells.size() < 2 || cells.size() > 3)
-            return TableError{line, 0,
-                              "столбцов " + std::to_string(cells.size()) +
-                                  ", а нужно 2 (время, концентрация) или 3 (с весом)"};
-        const RowCells row{cells[0], cells[1], cells.size() == 3 ? &cells[2] : nullptr};
-        auto point = PointRow(row, line, decimalSeparator);
+            return TooManyRows(cells.line, {});
+        if (cells.count < 2 || cells.count > 3)
+            return TableError{cells.line, 0, TableMessage::PastedColumnCount, {std::to_string(cells.count)}};
+        const RowCells row{cells.kept[0], cells.kept[1], cells.count == 3 ? &cells.kept[2] : nullptr};
+        auto point = PointRow(row, cells.line, decimalSeparator);
         if (auto* error = std::get_if<TableError>(&point))
             return *error;
-        AppendRow(subject, std::get<PointRowText>(std::move(point)));
+        if (auto error = AddPoint({&subject, &table}, std::get<PointRowText>(std::move(point)), cells.line, decimalSeparator))
+            return *error;
     }
     if (subject.rows == 0)
         return NoRows();
-    return TableContent{std::move(subject.table), std::nullopt, {}};
+    if (subject.outOfOrder)
+        SortByTime(table, subject.rows);
+    return TableContent{std::move(table.table), std::nullopt, {}, subject.outOfOrder};
 }
 
-PointTableReading ReadExperimentFile(std::string_view text, char decimalSeparator, const ReadingUnits& units)
+PointTableReading ReadExperimentFile(std::string_view bytes, char decimalSeparator, const ReadingUnits& units)
 {
-    auto csv = CsvLines(text);
-    if (auto* error = std::get_if<TableError>(&csv))
+    std::string converted;
+    auto decoded = Utf8TextOf(bytes, converted);
+    if (auto* error = std::get_if<TableError>(&decoded))
         return *error;
-    const CsvText& lines = std::get<CsvText>(csv);
-    return ReadOneExperiment(lines.header, lines.headerLine, lines.rows, decimalSeparator, units, false);
+    CsvRecords records(std::get<std::string_view>(decoded));
+    Cells header;
+    if (auto error = CsvHeader(records, header))
+        return *error;
+    return ReadOneExperiment(header, [&records](Cells& cells) { return records.Next(cells); }, decimalSeparator, units,
+                             false);
 }
 
-StudyReading ReadStudyFile(std::string_view text, char decimalSeparator, const ReadingUnits& units)
+std::optional<TableError> ReadStudyFile(std::string_view bytes, char decimalSeparator, const ReadingUnits& units,
+                                        const StudyReceiver& receiver)
 {
-    auto csv = CsvLines(text);
-    if (auto* error = std::get_if<TableError>(&csv))
+    std::string converted;
+    auto decoded = Utf8TextOf(bytes, converted);
+    if (auto* error = std::get_if<TableError>(&decoded))
         return *error;
-    const CsvText& lines = std::get<CsvText>(csv);
-    auto columns = HeaderColumns(lines.header, lines.headerLine, true, units);
+    const std::string_view text = std::get<std::string_view>(decoded);
+    CsvRecords records(text);
+    Cells cells;
+    if (auto error = CsvHeader(records, cells))
+        return *error;
+    auto columns = HeaderColumns(cells, true, units);
     if (auto* error = std::get_if<TableError>(&columns))
         return *error;
     const ColumnPlaces& places = std::get<ColumnPlaces>(columns);
-    if (lines.rows.empty())
-        return NoRows();
 
-    std::vector<SubjectRows> subjects;
-    std::unordered_map<std::string, std::size_t> index;
-    const auto subjectOf = [&](const std::string& id, int line, int column) -> std::variant<SubjectRows*, TableError> {
+    // The first reading checks every row and learns each subject's last line, keeping no table. The
+    // states stay where they are as more are added, so the index may name them by their own ids.
+    std::deque<SubjectState> subjects;
+    std::unordered_map<std::string_view, std::size_t> index;
+    const auto newSubject = [&](const std::string& id, int line, int column) -> std::variant<RowTarget, TableError> {
         if (id.empty())
-            return TableError{line, column, "нет имени субъекта"};
-        const auto [at, added] = index.try_emplace(id, subjects.size());
-        if (added) {
-            subjects.emplace_back();
-            subjects.back().id = id;
-        }
-        return &subjects[at->second];
+            return TableError{line, column, TableMessage::NoSubjectName, {}};
+        const auto found = index.find(id);
+        if (found != index.end())
+            return RowTarget{&subjects[found->second], nullptr};
+        subjects.emplace_back().id = id;
+        index.emplace(subjects.back().id, subjects.size() - 1);
+        return RowTarget{&subjects.back(), nullptr};
     };
-    if (auto error = ReadRows(lines.rows, places, decimalSeparator, false, subjectOf))
-        return *error;
-
-    Study study;
-    study.ignoredColumns = places.ignored;
-    for (SubjectRows& subject : subjects) {
+    bool anyRow = false;
+    for (;;) {
+        auto more = records.Next(cells);
+        if (auto* error = std::get_if<TableError>(&more))
+            return *error;
+        if (!std::get<bool>(more))
+            break;
+        anyRow = true;
+        if (auto error = ReadRow(cells, places, decimalSeparator, false, newSubject))
+            return *error;
+    }
+    if (!anyRow)
+        return NoRows();
+    StudyNotes notes;
+    notes.ignoredColumns = places.ignored;
+    notes.subjectCount = subjects.size();
+    for (const SubjectState& subject : subjects) {
         auto dose = DoseText(subject);
         if (auto* error = std::get_if<TableError>(&dose))
             return *error;
-        study.subjects.push_back({subject.id, std::move(subject.table), subject.rows,
-                                  std::get<std::optional<std::string>>(std::move(dose))});
+        if (subject.outOfOrder)
+            notes.sortedSubjects.push_back(subject.id);
     }
+    if (receiver.notes)
+        receiver.notes(notes);
+
+    // The second reading makes the tables, each while its subject's rows are read, and hands each
+    // subject over in the order of first appearance once it and those before it are complete.
+    struct OpenSubject {
+        SubjectState state;
+        SubjectTable table;
+    };
+    std::unordered_map<std::size_t, OpenSubject> open;
+    std::map<std::size_t, StudySubject> complete;
+    std::size_t handed = 0;
+    const auto knownSubject = [&](const std::string& id, int, int) -> std::variant<RowTarget, TableError> {
+        const std::size_t at = index.at(id);
+        OpenSubject& subject = open[at];
+        if (subject.state.id.empty())
+            subject.state.id = id;
+        return RowTarget{&subject.state, &subject.table};
+    };
+    CsvRecords again(text);
+    again.Next(cells);  // the header
+    for (;;) {
+        auto more = again.Next(cells);
+        if (auto* error = std::get_if<TableError>(&more))
+            return *error;
+        if (!std::get<bool>(more))
+            break;
+        if (auto error = ReadRow(cells, places, decimalSeparator, false, knownSubject))
+            return *error;
+        const std::size_t at = index.at(cells.kept[static_cast<std::size_t>(places[Column::Subject])]);
+        if (cells.line != subjects[at].lastLine)
+            continue;
+        OpenSubject& subject = open.at(at);
+        if (subject.state.outOfOrder)
+            SortByTime(subject.table, subject.state.rows);
+        complete.emplace(at, StudySubject{subject.state.id, std::move(subject.table.table), subject.state.rows,
+                                          std::get<std::optional<std::string>>(DoseText(subject.state))});
+        open.erase(at);
+        for (auto next = complete.begin(); next != complete.end() && next->first == handed; next = complete.begin()) {
+            if (receiver.subject)
+                receiver.subject(std::move(next->second));
+            complete.erase(next);
+            ++handed;
+        }
+    }
+    return std::nullopt;
+}
+
+StudyReading ReadStudyFile(std::string_view bytes, char decimalSeparator, const ReadingUnits& units)
+{
+    Study study;
+    const StudyReceiver receiver{[&study](const StudyNotes& notes) {
+                                     static_cast<StudyNotes&>(study) = notes;
+                                     study.subjects.reserve(notes.subjectCount);
+                                 },
+                                 [&study](StudySubject&& subject) { study.subjects.push_back(std::move(subject)); }};
+    if (auto error = ReadStudyFile(bytes, decimalSeparator, units, receiver))
+        return *error;
     return study;
 }
 

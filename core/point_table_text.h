@@ -2,7 +2,14 @@
 // Points as users already hold them: text copied from a spreadsheet, an experiment file of one subject,
 // and a study file of many subjects in long format. Each is read into the point table's own texts, so
 // that the panel reads them afterwards exactly as if they had been typed.
+//
+// Each reader takes the bytes as they come and reads them as text by one rule: UTF-8 (a byte-order mark
+// in front skipped), or UTF-16 after its byte-order mark; anything else is refused, saying which
+// encoding to save the file in. A table's rows are sorted by time, stably, so that replicate times keep
+// their order and the rows not fitted (pre-dose, below the limit) keep their place in time; the reading
+// says when it sorted.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,21 +17,10 @@
 #include <vector>
 
 #include "core/point_table.h"
+#include "core/table_messages.h"
 #include "core/units.h"
 
 namespace kinora {
-
-// Why a table could not be read: the line of the text (from 1) and the cell of that line (from 1, 0
-// when the whole line or the whole text is at fault), and the words for the user.
-struct TableError {
-    int line = 0;
-    int column = 0;
-    std::string message;
-    friend bool operator==(const TableError&, const TableError&) = default;
-};
-
-// The error as the panel's information box says it, with the line and column in front.
-std::string TableErrorText(const TableError& error);
 
 // The rows read fill the point table from row 1; the rows after them are empty in all three columns.
 // Times and concentrations are written with `decimalSeparator`, weights as whole numbers; a missing
@@ -34,6 +30,7 @@ struct TableContent {
     PointTableText table;
     std::optional<std::string> doseText;
     std::vector<std::string> ignoredColumns;  // the header's cells of columns not read, in their order
+    bool sortedRows = false;                  // the rows were out of time order and are sorted
     friend bool operator==(const TableContent&, const TableContent&) = default;
 };
 using PointTableReading = std::variant<TableContent, TableError>;
@@ -63,20 +60,39 @@ PointTableReading ReadPastedTable(std::string_view text, char decimalSeparator);
 PointTableReading ReadExperimentFile(std::string_view text, char decimalSeparator, const ReadingUnits& units = {});
 
 // A study in long format: CSV whose header names the subject, time and concentration columns. A
-// subject's rows may be scattered through the file; they keep their order. 1 to MaxExperimentRows rows
-// per subject, its dosing row not counted.
+// subject's rows may be scattered through the file. Up to MaxExperimentRows rows per subject, its dosing
+// row not counted; a subject whose rows are all doses or other events has none, and stays in the study,
+// where its fit says it has too few points.
 struct StudySubject {
     std::string id;
     PointTableText table{};
     int rows = 0;
     std::optional<std::string> doseText;  // the subject's own dose in whole mkg, when the file gives one
 };
-struct Study {
-    std::vector<StudySubject> subjects;       // in the order of their first appearance
+// What is known of a study before its subjects: the columns not read and the subjects whose rows were
+// sorted by time, each in the order of the file.
+struct StudyNotes {
     std::vector<std::string> ignoredColumns;  // the header's cells of columns not read
+    std::vector<std::string> sortedSubjects;  // the subjects whose rows were out of time order
+    std::size_t subjectCount = 0;            // how many subjects the file holds
+};
+struct Study : StudyNotes {
+    std::vector<StudySubject> subjects;  // in the order of their first appearance
 };
 using StudyReading = std::variant<Study, TableError>;
 
 StudyReading ReadStudyFile(std::string_view text, char decimalSeparator, const ReadingUnits& units = {});
+
+// The same study handed over subject by subject, so that its reader need not hold it whole: the file
+// is read through once to check it, and on any error nothing is handed over; then `notes` hears the
+// notes, and `subject` each subject in the order of first appearance, as soon as its last row is read.
+// Beside the file's bytes, the reading holds the subjects' names and the subjects whose rows are read
+// in part (one at a time when a file keeps each subject's rows together).
+struct StudyReceiver {
+    std::function<void(const StudyNotes&)> notes;
+    std::function<void(StudySubject&&)> subject;
+};
+std::optional<TableError> ReadStudyFile(std::string_view text, char decimalSeparator, const ReadingUnits& units,
+                                        const StudyReceiver& receiver);
 
 }  // namespace kinora

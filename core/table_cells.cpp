@@ -1,42 +1,67 @@
 #include "core/table_cells.h"
 
-#include "core/text_lines.h"
-
 namespace kinora::table_cells {
+
+namespace {
+
+bool IsBreak(char c) { return c == '\r' || c == '\n'; }
+
+// A cell into `cells`: kept while there is room, counted always.
+void AddCell(Cells& cells, std::string&& cell)
+{
+    const bool holds = !cell.empty();
+    if (cells.kept.size() < MaxColumns)
+        cells.kept.push_back(std::move(cell));
+    ++cells.count;
+    if (holds)
+        cells.filled = cells.count;
+}
+
+void Clear(Cells& cells, int line)
+{
+    cells.line = line;
+    cells.kept.clear();
+    cells.count = 0;
+    cells.filled = 0;
+}
+
+}  // namespace
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+// A quoted cell may hold line breaks; around its words they are blanks too.
 std::string_view Trimmed(std::string_view s)
 {
-    while (!s.empty() && IsBlank(s.front()))
+    const auto blank = [](char c) { return IsBlank(c) || IsBreak(c); };
+    while (!s.empty() && blank(s.front()))
         s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back()))
+    while (!s.empty() && blank(s.back()))
         s.remove_suffix(1);
     return s;
 }
 
-// The lines that hold anything but blanks, with their numbers. CR LF, a lone CR and a lone LF each end a
-// line; a byte-order mark in front (as spreadsheets write it) is no part of the first line.
-std::vector<Line> TextLines(std::string_view text)
+bool TextLines::Next(std::string_view& line, int& number)
 {
-    constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
-    if (text.starts_with(ByteOrderMark))
-        text.remove_prefix(ByteOrderMark.size());
-    std::vector<Line> lines;
-    int number = 1;
-    for (const std::string_view line : SplitLines(text)) {
+    while (at_ < text_.size()) {
+        std::size_t end = at_;
+        while (end < text_.size() && !IsBreak(text_[end]))
+            ++end;
+        line = text_.substr(at_, end - at_);
+        number = line_;
+        at_ = end;
+        if (at_ < text_.size()) {
+            at_ += text_[at_] == '\r' && at_ + 1 < text_.size() && text_[at_ + 1] == '\n' ? 2 : 1;
+            ++line_;
+        }
         if (!Trimmed(line).empty())
-            lines.push_back({number, line});
-        ++number;
+            return true;
     }
-    return lines;
+    return false;
 }
 
-// The cells of a pasted line. Blanks as separators come in runs; a tab or a semicolon parts two cells
-// each, and the empty cells a spreadsheet leaves at the end of a row are dropped.
-std::vector<std::string> PastedCells(std::string_view line, char separator)
+void PastedCells(std::string_view line, char separator, Cells& cells)
 {
-    std::vector<std::string> cells;
+    Clear(cells, cells.line);
     if (separator == ' ') {
         std::size_t i = 0;
         while (i < line.size()) {
@@ -46,36 +71,69 @@ std::vector<std::string> PastedCells(std::string_view line, char separator)
             while (i < line.size() && !IsBlank(line[i]))
                 ++i;
             if (i > start)
-                cells.emplace_back(line.substr(start, i - start));
+                AddCell(cells, std::string(line.substr(start, i - start)));
         }
-        return cells;
+        return;
     }
     std::size_t start = 0;
     for (std::size_t i = 0; i <= line.size(); ++i)
         if (i == line.size() || line[i] == separator) {
-            cells.emplace_back(Trimmed(line.substr(start, i - start)));
+            AddCell(cells, std::string(Trimmed(line.substr(start, i - start))));
             start = i + 1;
         }
-    while (!cells.empty() && cells.back().empty())
-        cells.pop_back();
-    return cells;
+    cells.count = cells.filled;
+    if (cells.kept.size() > cells.count)
+        cells.kept.resize(cells.count);
 }
 
-// The cells of a CSV line: a cell in double quotes may hold the separator, and "" stands for one quote.
-std::variant<std::vector<std::string>, TableError> CsvCells(const Line& line, char separator)
+CsvRecords::CsvRecords(std::string_view text) : text_(text)
 {
-    std::vector<std::string> cells;
-    const std::string_view s = line.text;
-    std::size_t i = 0;
+    std::string_view first;
+    int number = 0;
+    if (TextLines(text).Next(first, number)) {
+        if (first.find('\t') != std::string_view::npos)
+            separator_ = '\t';
+        else if (first.find(';') != std::string_view::npos)
+            separator_ = ';';
+    }
+}
+
+void CsvRecords::LineBreak()
+{
+    at_ += text_[at_] == '\r' && at_ + 1 < text_.size() && text_[at_ + 1] == '\n' ? 2 : 1;
+    ++line_;
+}
+
+std::variant<bool, TableError> CsvRecords::Next(Cells& cells)
+{
+    const std::string_view s = text_;
+    // Lines of blanks only hold no record.
     for (;;) {
-        while (i < s.size() && IsBlank(s[i]) && s[i] != separator)
+        std::size_t i = at_;
+        while (i < s.size() && IsBlank(s[i]))
             ++i;
+        if (i == s.size()) {
+            at_ = i;
+            return false;
+        }
+        if (!IsBreak(s[i]))
+            break;
+        at_ = i;
+        LineBreak();
+    }
+    Clear(cells, line_);
+    std::size_t& i = at_;
+    for (;;) {
+        while (i < s.size() && IsBlank(s[i]) && s[i] != separator_)
+            ++i;
+        const int column = static_cast<int>(cells.count) + 1;
         std::string cell;
         if (i < s.size() && s[i] == '"') {
+            const int quoteLine = line_;
             ++i;
             for (;;) {
                 if (i >= s.size())
-                    return TableError{line.number, static_cast<int>(cells.size()) + 1, "кавычка не закрыта"};
+                    return TableError{quoteLine, column, TableMessage::OpenQuote, {}};
                 if (s[i] == '"') {
                     if (i + 1 < s.size() && s[i + 1] == '"') {
                         cell.push_back('"');
@@ -85,35 +143,29 @@ std::variant<std::vector<std::string>, TableError> CsvCells(const Line& line, ch
                     ++i;
                     break;
                 }
+                if (s[i] == '\n' || (s[i] == '\r' && (i + 1 == s.size() || s[i + 1] != '\n')))
+                    ++line_;
                 cell.push_back(s[i++]);
             }
-            while (i < s.size() && IsBlank(s[i]) && s[i] != separator)
+            while (i < s.size() && IsBlank(s[i]) && s[i] != separator_)
                 ++i;
-            if (i < s.size() && s[i] != separator)
-                return TableError{line.number, static_cast<int>(cells.size()) + 1, "после кавычки ещё текст"};
+            if (i < s.size() && s[i] != separator_ && !IsBreak(s[i]))
+                return TableError{line_, column, TableMessage::TextAfterQuote, {}};
         } else {
             const std::size_t start = i;
-            while (i < s.size() && s[i] != separator)
+            while (i < s.size() && s[i] != separator_ && !IsBreak(s[i]))
                 ++i;
             cell = std::string(Trimmed(s.substr(start, i - start)));
         }
-        cells.push_back(std::move(cell));
+        AddCell(cells, std::move(cell));
         if (i >= s.size())
-            return cells;
+            return true;
+        if (IsBreak(s[i])) {
+            LineBreak();
+            return true;
+        }
         ++i;  // the separator
     }
 }
-
-// The separator a CSV file parts its cells with, judged from its header: spreadsheets set to a decimal
-// comma write semicolons.
-char CsvSeparator(std::string_view header)
-{
-    if (header.find('\t') != std::string_view::npos)
-        return '\t';
-    if (header.find(';') != std::string_view::npos)
-        return ';';
-    return ',';
-}
-
 
 }  // namespace kinora::table_cells

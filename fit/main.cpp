@@ -137,7 +137,7 @@ std::string HelpText()
            "\"<\" before a number (\"<0.05\") or an empty cell lies below the limit of\n"
            "quantification; such a row and a pre-dose row (time 0) stay with the data, are listed\n"
            "in the report as not fitted and are left out of the fit. A subject has 1 to " + std::to_string(MaxExperimentRows) + " rows,\n"
-           "in time order, and needs " + std::to_string(MinFittedPoints) + " measured points after the dose; its rows may be\n"
+           "sorted by time, and needs " + std::to_string(MinFittedPoints) + " measured points after the dose; its rows may be\n"
            "scattered. DATA.csv given as - is read from standard input.\n"
            "Outputs are in the program's units (min, mkg/ml, mkg), and the summary's header names\n"
            "them: \"half_life_elimination (min)\".\n"
@@ -527,10 +527,15 @@ int Run(int argc, char** argv)
         std::cerr << "kinora-fit: cannot read " << path << ": " << unreadable->reason << "\n";
         return ExitBadUsage;
     }
-    StudyReading reading = ReadStudyFile(std::get<QByteArray>(content).toStdString(), '.', args.units);
+    const QByteArray& bytes = std::get<QByteArray>(content);
+    StudyReading reading =
+        ReadStudyFile(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), '.', args.units);
     if (const auto* error = std::get_if<TableError>(&reading)) {
-        std::cerr << "kinora-fit: " << path << ":" << error->line << ":" << error->column << ": " << error->message
-                  << "\n";
+        // The place as compilers give it, as far as it is known: a whole-file problem has none.
+        std::cerr << "kinora-fit: " << path;
+        if (error->line > 0)
+            std::cerr << ":" << error->line << (error->column > 0 ? ":" + std::to_string(error->column) : "");
+        std::cerr << ": " << error->Message(Language::English) << "\n";
         return ExitBadUsage;
     }
     const Study& study = std::get<Study>(reading);
@@ -538,9 +543,12 @@ int Run(int argc, char** argv)
     if (!study.ignoredColumns.empty()) {
         std::string names;
         for (const std::string& name : study.ignoredColumns)
-            names += (names.empty() ? "'" : ", '") + name + "'";
+            names += (names.empty() ? "" : ", ") + QuotedCell(name);
         std::cerr << "kinora-fit: note: " << path << ": columns not read: " << names << "\n";
     }
+    if (!study.sortedSubjects.empty())
+        std::cerr << "kinora-fit: note: " << path << ": " << SortedSubjectsNote(study.sortedSubjects, Language::English)
+                  << "\n";
     if (args.models.empty())
         return WriteNca(args, subjects, Analyse(args, subjects));
     const std::vector<NcaResult> nca = Analyse(args, subjects);

@@ -37,7 +37,9 @@ void MainPanel::OpenExperimentFile(const QString& path)
 {
     if (RefusedDuringSearch())
         return;
-    FillTable(ReadExperimentFile(ReadWholeFile(path).toStdString(), decimalSeparator_));
+    const QByteArray bytes = ReadWholeFile(path);
+    FillTable(ReadExperimentFile(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                                 decimalSeparator_));
 }
 
 // A table read whole fills rows 1..n and empties the others, and counts as typing into the table; a
@@ -57,6 +59,9 @@ void MainPanel::FillTable(const PointTableReading& reading)
         doseField_->setText(QString::fromStdString(*content.doseText));
     CommandButton(Command::SecondApproximation)->setEnabled(false);
     CommandButton(Command::Report)->setEnabled(false);
+    // A table whose rows were out of time order is shown sorted, and says so once it is there.
+    if (content.sortedRows)
+        ShowInformation(dialogs_, this, QString::fromStdString(MessageText(TableMessage::RowsSorted, Language::Russian)));
 }
 
 // The field's own menu, with "Вставить таблицу" after it.

@@ -1,8 +1,12 @@
 // Reading points as users hold them: spreadsheet text, an experiment file, a study in long format.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "core/point_table_text.h"
@@ -32,10 +36,23 @@ struct GoodCase {
     PointTableText expected;
 };
 
+// An error as the panel says it: its place and its Russian words.
+struct Said {
+    int line = 0;
+    int column = 0;
+    std::string message;
+    friend bool operator==(const Said&, const Said&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const Said& said)
+    {
+        return out << said.line << ":" << said.column << ": " << said.message;
+    }
+};
+Said SaidOf(const TableError& error) { return {error.line, error.column, error.Message()}; }
+
 struct BadCase {
     const char* name;
     std::string text;
-    TableError expected;
+    Said expected;
 };
 
 template <typename Reader, typename Result, std::size_t N>
@@ -55,7 +72,7 @@ void ExpectEach(Reader read, const BadCase (&cases)[N])
     for (const BadCase& c : cases) {
         const auto reading = read(c.text, '.');
         ASSERT_TRUE(std::holds_alternative<TableError>(reading)) << c.name;
-        EXPECT_EQ(std::get<TableError>(reading), c.expected)
+        EXPECT_EQ(SaidOf(std::get<TableError>(reading)), c.expected)
             << c.name << ": " << TableErrorText(std::get<TableError>(reading));
     }
 }
@@ -121,9 +138,10 @@ TEST(PastedTableTest, RefusesBadInputNamingTheLineAndColumn)
 
 TEST(PastedTableTest, ErrorTextNamesLineAndColumnWhenKnown)
 {
-    EXPECT_EQ(TableErrorText({2, 3, "x"}), "Строка 2, столбец 3: x");
-    EXPECT_EQ(TableErrorText({11, 0, "x"}), "Строка 11: x");
-    EXPECT_EQ(TableErrorText({0, 0, "x"}), "x");
+    EXPECT_EQ(TableErrorText({2, 3, TableMessage::EmptyCell, {}}), "Строка 2, столбец 3: ячейка пуста");
+    EXPECT_EQ(TableErrorText({11, 0, TableMessage::EmptyCell, {}}), "Строка 11: ячейка пуста");
+    EXPECT_EQ(TableErrorText({0, 0, TableMessage::EmptyCell, {}}), "ячейка пуста");
+    EXPECT_EQ(TableErrorText({2, 3, TableMessage::EmptyCell, {}}, Language::English), "Line 2, column 3: the cell is empty");
 }
 
 TEST(ExperimentFileTest, ReadsTheColumnsByTheirNames)
@@ -152,7 +170,7 @@ TEST(ExperimentFileTest, RefusesWhatIsNoExperiment)
         {"text after a quote", "time,conc\n15,\"2\"x\n", {2, 2, "после кавычки ещё текст"}},
         {"a bad cell in a moved column", "conc,time\n2,x\n", {2, 2, "'x' — не число"}},
         {"a header alone", "time,conc\n", {0, 0, "в таблице нет ни одной строки с точками"}},
-        {"an empty file", "", {0, 0, "в таблице нет ни одной строки с точками"}},
+        {"an empty file", "", {0, 0, "файл пуст"}},
     };
     ExpectEach(ReadFile, cases);
 }
@@ -208,8 +226,8 @@ TEST(LongTableTest, AnyNumberOfRowsUpToTheLimit)
     std::string tooMany;
     for (int i = 1; i <= MaxExperimentRows + 1; ++i)
         tooMany += "1 1\n";
-    EXPECT_EQ(std::get<TableError>(ReadPastedTable(tooMany, '.')),
-              (TableError{MaxExperimentRows + 1, 0, "в таблице больше 10000 строк"}));
+    EXPECT_EQ(SaidOf(std::get<TableError>(ReadPastedTable(tooMany, '.'))),
+              (Said{MaxExperimentRows + 1, 0, "в таблице больше 10000 строк"}));
 }
 
 TEST(BelowLimitCellTest, WordsAndEmptyCellsOfAFileAreValuesBelowTheLimit)
@@ -224,9 +242,9 @@ TEST(BelowLimitCellTest, WordsAndEmptyCellsOfAFileAreValuesBelowTheLimit)
     };
     ExpectEach(ReadPastedTable, pasted, TableContent{});
     // Anything else that is no number stays an error with its place.
-    EXPECT_EQ(std::get<TableError>(ReadExperimentFile("time,conc\n15,below\n", '.')),
-              (TableError{2, 2, "'below' — не число"}));
-    EXPECT_EQ(std::get<TableError>(ReadPastedTable("15\t\t1\n", '.')), (TableError{1, 2, "ячейка пуста"}));
+    EXPECT_EQ(SaidOf(std::get<TableError>(ReadExperimentFile("time,conc\n15,below\n", '.'))),
+              (Said{2, 2, "'below' — не число"}));
+    EXPECT_EQ(SaidOf(std::get<TableError>(ReadPastedTable("15\t\t1\n", '.'))), (Said{1, 2, "ячейка пуста"}));
 }
 
 TEST(StudyColumnsTest, ReadsTheColumnsOfRsTheophAsWriteCsvWritesThem)
@@ -321,7 +339,7 @@ TEST(StudyColumnsTest, UnitsFromTheHeaderOrTheOptionsAndTheirConflict)
     };
     ExpectEach(ReadStudy, cases);
     const StudyReading conflict = ReadStudyFile("ID,TIME (min),DV\n1,1,1\n", '.', hours);
-    EXPECT_EQ(std::get<TableError>(conflict), (TableError{1, 2, "в заголовке 'TIME (min)', а задана единица 'h'"}));
+    EXPECT_EQ(SaidOf(std::get<TableError>(conflict)), (Said{1, 2, "в заголовке 'TIME (min)', а задана единица 'h'"}));
 }
 
 TEST(ExperimentColumnsTest, FilesAndPastedTablesTakeTheSameColumns)
@@ -336,6 +354,228 @@ TEST(ExperimentColumnsTest, FilesAndPastedTablesTakeTheSameColumns)
     const TableContent pasted = content(ReadPastedTable("TIME (h)\tDV\tWT\n0.5\t2\t70\n1\t\t70\n", '.'));
     EXPECT_EQ(pasted.table, Rows({{"30", "2", ""}, {"60", "BLQ", ""}}));
     EXPECT_EQ(pasted.ignoredColumns, (std::vector<std::string>{"WT"}));
+}
+
+// ---- Hostile input: encodings, order, control characters, whole-file problems, CSV's corners ----
+
+// The subjects' names of a study read whole, or the error as the panel says it.
+std::variant<std::vector<std::string>, Said> Names(const std::string& bytes)
+{
+    const StudyReading read = ReadStudyFile(bytes, '.');
+    if (const auto* error = std::get_if<TableError>(&read))
+        return SaidOf(*error);
+    std::vector<std::string> names;
+    for (const StudySubject& subject : std::get<Study>(read).subjects)
+        names.push_back(subject.id);
+    return names;
+}
+
+// UTF-16 of an ASCII-and-Latin text (every character below U+0100), with its byte-order mark.
+std::string Utf16(std::string_view latin, bool bigEndian, bool mark = true)
+{
+    std::string bytes = !mark ? "" : bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char c : latin)
+        bytes += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+    return bytes;
+}
+
+TEST(EncodingTest, Utf8AndUtf16WithItsMarkAreReadAndNothingElseIsChangedIntoThem)
+{
+    const std::string utf8 = "subject,time,conc\ncaf\xC3\xA9,15,2\ncaf\xC3\xA8,15,2\n";
+    using NameList = std::vector<std::string>;
+    const NameList both = {"caf\xC3\xA9", "caf\xC3\xA8"};
+    const std::string latin = "subject,time,conc\ncafe,15,2\nS,15,2\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::variant<NameList, Said> expected;
+    } cases[] = {
+        {"UTF-8", utf8, both},
+        {"UTF-8 after its mark", "\xEF\xBB\xBF" + utf8, both},
+        {"UTF-16, little end first", Utf16(latin, false), NameList{"cafe", "S"}},
+        {"UTF-16, big end first", Utf16(latin, true), NameList{"cafe", "S"}},
+        {"UTF-16 beyond the basic plane",
+         Utf16("subject,time,conc\n", false) + std::string("\x3D\xD8\x00\xDE", 4) + Utf16(",1,2\n", false, false),
+         NameList{"\xF0\x9F\x98\x80"}},
+        // Latin-1 "café" and "cafè" would both become "caf\uFFFD": refused, not merged.
+        {"Latin-1", "subject,time,conc\ncaf\xE9,15,2\ncaf\xE8,15,2\n",
+         Said{2, 0, "текст не в кодировке UTF-8 (байт 0xE9); сохраните файл в кодировке UTF-8"}},
+        {"an overlong form", "subject,time,conc\nS,15,2\n\xC0\xAF,1,1\n",
+         Said{3, 0, "текст не в кодировке UTF-8 (байт 0xC0); сохраните файл в кодировке UTF-8"}},
+        {"a surrogate in UTF-8", "subject,time,conc\n\xED\xA0\x80,1,1\n",
+         Said{2, 0, "текст не в кодировке UTF-8 (байт 0xED); сохраните файл в кодировке UTF-8"}},
+        {"UTF-16 without its mark", std::string("s\0,\0t\0", 6),
+         Said{1, 0, "это не текст: в нём нулевой байт; сохраните таблицу как CSV в кодировке UTF-8"}},
+        {"a NUL", std::string("subject,time,conc\nS,15,2\r\nS\0,1,1\n", 33),
+         Said{3, 0, "это не текст: в нём нулевой байт; сохраните таблицу как CSV в кодировке UTF-8"}},
+        {"UTF-16 of an odd length", Utf16(latin, false) + "x", Said{0, 0, "текст UTF-16 испорчен; сохраните файл в кодировке UTF-8"}},
+        {"UTF-16 with a lone surrogate", Utf16(latin, false) + std::string("\x00\xDC", 2),
+         Said{0, 0, "текст UTF-16 испорчен; сохраните файл в кодировке UTF-8"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Names(c.bytes), c.expected) << c.name;
+    // Every reader takes bytes by the same rule.
+    EXPECT_TRUE(std::holds_alternative<TableContent>(ReadExperimentFile(Utf16("time,conc\n15,2\n", true), '.')));
+    EXPECT_TRUE(std::holds_alternative<TableContent>(ReadPastedTable(Utf16("15\t2\n", false), '.')));
+    EXPECT_EQ(SaidOf(std::get<TableError>(ReadPastedTable("15\t2\xFF\n", '.'))).line, 1);
+}
+
+TEST(TimeOrderTest, RowsAreSortedByTimeStablyKeepingTheRowsNotFittedInTheirPlace)
+{
+    // Replicates at 30 keep their order; the pre-dose and BLQ rows go where their times stand; the
+    // dosing row gives the dose wherever it stands.
+    const std::string study = "ID,TIME,DV,AMT,EVID\n"
+                              "A,60,3,0,0\n"
+                              "A,30,5,0,0\n"
+                              "B,15,1,0,0\n"
+                              "A,0,,100,1\n"
+                              "A,120,BLQ,0,0\n"
+                              "A,30,4,0,0\n"
+                              "B,30,2,0,0\n"
+                              "A,0,0,0,0\n"
+                              "A,90,2,0,0\n";
+    const StudyReading read = ReadStudyFile(study, '.');
+    ASSERT_TRUE(std::holds_alternative<Study>(read)) << TableErrorText(std::get<TableError>(read));
+    const Study& s = std::get<Study>(read);
+    EXPECT_EQ(s.sortedSubjects, (std::vector<std::string>{"A"}));
+    ASSERT_EQ(s.subjects.size(), 2u);
+    EXPECT_EQ(s.subjects[0].table,
+              Rows({{"0", "0", ""}, {"30", "5", ""}, {"30", "4", ""}, {"60", "3", ""}, {"90", "2", ""}, {"120", "BLQ", ""}}));
+    EXPECT_EQ(s.subjects[0].doseText, "100");
+    EXPECT_EQ(s.subjects[1].table, Rows({{"15", "1", ""}, {"30", "2", ""}}));
+
+    // An experiment file and a pasted table, with their weights; a table in order says nothing.
+    const auto sorted = [](const PointTableReading& read) {
+        EXPECT_TRUE(std::holds_alternative<TableContent>(read)) << TableErrorText(std::get<TableError>(read));
+        const TableContent& content = std::get<TableContent>(read);
+        return std::pair{content.table, content.sortedRows};
+    };
+    const auto expected = std::pair{Rows({{"15", "2", "1"}, {"30", "4", "2"}, {"45", "3", ""}}), true};
+    EXPECT_EQ(sorted(ReadExperimentFile("time,conc,weight\n30,4,2\n15,2,1\n45,3,\n", '.')), expected);
+    EXPECT_EQ(sorted(ReadPastedTable("30 4 2\n15 2 1\n45 3\n", '.')), expected);
+    EXPECT_EQ(sorted(ReadPastedTable("15;2\n15;1\n30;4\n", '.')), (std::pair{Rows({{"15", "2", ""}, {"15", "1", ""}, {"30", "4", ""}}), false}));
+    // Times in hours sort as numbers, not as texts.
+    EXPECT_EQ(sorted(ReadExperimentFile("TIME (h),DV\n10,1\n9,2\n", '.')).first, Rows({{"540", "2", ""}, {"600", "1", ""}}));
+}
+
+TEST(QuotedCellTest, ControlCharactersAreEscapedAndLongCellsCut)
+{
+    const struct {
+        std::string cell;
+        std::string quoted;
+    } cases[] = {
+        {"S1", "'S1'"},
+        {"\x1b]0;owned\x07\x1b[2J", "'\\x1b]0;owned\\x07\\x1b[2J'"},
+        {"a\tb\x7f", "'a\\x09b\\x7f'"},
+        {"\xC2\x9B" "31m", "'\\u009b31m'"},  // the eight-bit escape of terminals
+        {"\xD0\xB2\xD0\xB5\xD1\x81", "'\xD0\xB2\xD0\xB5\xD1\x81'"},
+        {"caf\xE9", "'caf\\xe9'"},
+        {std::string(40, 'x'), "'" + std::string(40, 'x') + "'"},
+        {std::string(41, 'x'), "'" + std::string(40, 'x') + "...'"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QuotedCell(c.cell), c.quoted);
+    // Forty characters of Cyrillic are cut between characters, not inside one.
+    std::string cyrillic;
+    for (int i = 0; i < 50; ++i)
+        cyrillic += "\xD0\xB6";
+    EXPECT_EQ(QuotedCell(cyrillic), "'" + cyrillic.substr(0, 80) + "...'");
+
+    // As the readers quote a cell: a terminal's escape is shown, a 10 MB cell is cut.
+    const std::string escape = ReadExperimentFile("time,conc\n15,\x1b[31mred\n", '.').index() == 1
+                                   ? std::get<TableError>(ReadExperimentFile("time,conc\n15,\x1b[31mred\n", '.')).Message()
+                                   : "";
+    EXPECT_EQ(escape, "'\\x1b[31mred' — не число");
+    const std::string huge = "time,conc\n15," + std::string(10'000'000, '7') + "x\n";
+    const std::string message = std::get<TableError>(ReadExperimentFile(huge, '.')).Message(Language::English);
+    EXPECT_EQ(message, "'" + std::string(40, '7') + "...' is not a number");
+}
+
+TEST(CsvCornersTest, ATrailingEmptyColumnIsNoColumnAndAQuotedCellMayHoldALineBreak)
+{
+    const GoodCase cases[] = {
+        {"a trailing comma on every line", "time,conc,\n15,2,\n30,4,\n", '.', Rows({{"15", "2", ""}, {"30", "4", ""}})},
+        {"a trailing comma on the rows only", "time,conc\n15,2,\n30,4,,\n", '.', Rows({{"15", "2", ""}, {"30", "4", ""}})},
+        {"on the header only", "time;conc;\n15;2\n", '.', Rows({{"15", "2", ""}})},
+        {"a quoted line break in a header's cell", "\"time\r\n(min)\",conc\n15,2\n", '.', Rows({{"15", "2", ""}})},
+    };
+    ExpectEach(ReadFile, cases, TableContent{});
+    const PointTableReading trailing = ReadExperimentFile("time,conc,\n15,2,\n", '.');
+    EXPECT_TRUE(std::get<TableContent>(trailing).ignoredColumns.empty()) << "an empty trailing cell is no column";
+
+    // A name over two lines; the lines after it keep their numbers.
+    const std::string study = "subject,time,conc\n\"A\nB\",15,2\nS,30,x\n";
+    EXPECT_EQ(Names(study), (std::variant<std::vector<std::string>, Said>(Said{4, 3, "'x' — не число"})));
+    EXPECT_EQ(Names("subject,time,conc\n\"A\nB\",15,2\n"), (std::variant<std::vector<std::string>, Said>(std::vector<std::string>{"A\nB"})));
+
+    const BadCase bad[] = {
+        {"a value beyond the header's columns", "time,conc\n15,2,3\n", {2, 0, "столбцов 3, а в заголовке 2"}},
+        {"a quote left open over lines", "time,conc\n15,\"2\n30,4\n", {2, 2, "кавычка не закрыта"}},
+        {"text after a quote on its last line", "time,conc\n15,\"2\n3\"x\n", {3, 2, "после кавычки ещё текст"}},
+    };
+    ExpectEach(ReadFile, bad);
+}
+
+TEST(WholeFileTest, WhatIsWrongWithAFileAsAWhole)
+{
+    const BadCase cases[] = {
+        {"nothing at all", "", {0, 0, "файл пуст"}},
+        {"blank lines", " \r\n\t\n", {0, 0, "файл пуст"}},
+        {"a header alone", "subject,time,conc\n", {0, 0, "в таблице нет ни одной строки с точками"}},
+        {"a line of commas", std::string(3'000'000, ','), {1, 0, "нужен заголовок со столбцами subject, time, conc и, если есть, weight"}},
+        {"too many columns", "subject,time,conc" + std::string(1000, 'x') + "\n", {1, 0, ""}},
+    };
+    for (const BadCase& c : cases) {
+        const StudyReading read = ReadStudy(c.text, '.');
+        ASSERT_TRUE(std::holds_alternative<TableError>(read)) << c.name;
+        if (!c.expected.message.empty()) {
+            EXPECT_EQ(SaidOf(std::get<TableError>(read)), c.expected) << c.name;
+        }
+    }
+    std::string wide = "subject,time,conc";
+    for (int i = 0; i < 1000; ++i)
+        wide += ",c" + std::to_string(i);
+    EXPECT_EQ(SaidOf(std::get<TableError>(ReadStudy(wide + "\n", '.'))), (Said{1, 0, "в строке больше 1000 столбцов"}));
+}
+
+TEST(MessagesTest, EveryMessageHasBothLanguagesAndTheEnglishIsEnglish)
+{
+    for (int k = 0; k <= static_cast<int>(TableMessage::AndMore); ++k) {
+        const auto kind = static_cast<TableMessage>(k);
+        const std::string russian = MessageText(kind, Language::Russian, {"1", "2"});
+        const std::string english = MessageText(kind, Language::English, {"1", "2"});
+        EXPECT_FALSE(russian.empty() || english.empty()) << k;
+        EXPECT_NE(russian, english) << k;
+        EXPECT_TRUE(std::all_of(english.begin(), english.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+            << english;
+        EXPECT_EQ(russian.find('%'), std::string::npos) << russian;
+        EXPECT_EQ(english.find('%'), std::string::npos) << english;
+    }
+    std::vector<std::string> many;
+    for (int i = 1; i <= 7; ++i)
+        many.push_back("S" + std::to_string(i));
+    EXPECT_EQ(SortedSubjectsNote(many, Language::English),
+              "rows out of time order were sorted by time for the subjects 'S1', 'S2', 'S3', 'S4', 'S5' and 2 more");
+}
+
+TEST(StudyStreamTest, SubjectsAreHandedOverInTheirOrderAndNoneWhenTheFileIsBad)
+{
+    const std::string scattered = "subject,time,conc\nA,1,1\nB,1,1\nC,1,1\nA,2,1\nD,1,1\n";
+    std::vector<std::string> order;
+    std::size_t announced = 0;
+    const StudyReceiver receiver{[&](const StudyNotes& notes) { announced = notes.subjectCount; },
+                                 [&](StudySubject&& subject) { order.push_back(subject.id + std::to_string(subject.rows)); }};
+    EXPECT_FALSE(ReadStudyFile(scattered, '.', {}, receiver));
+    EXPECT_EQ(announced, 4u);
+    EXPECT_EQ(order, (std::vector<std::string>{"A2", "B1", "C1", "D1"}));
+
+    order.clear();
+    announced = 0;
+    const auto error = ReadStudyFile(scattered + "E,1,x\n", '.', {}, receiver);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(SaidOf(*error), (Said{7, 3, "'x' — не число"}));
+    EXPECT_TRUE(order.empty());
+    EXPECT_EQ(announced, 0u);
 }
 
 }  // namespace

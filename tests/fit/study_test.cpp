@@ -226,6 +226,25 @@ TEST(KinoraFitTest, AStudyFittedWholeExitsZeroWithTheSummaryOnStandardOutput)
     EXPECT_TRUE(fit.err.isEmpty()) << "no progress line off a terminal";
 }
 
+// Rows out of time order are fitted in time order, and one line on standard error says so.
+TEST(KinoraFitTest, RowsOutOfTimeOrderAreFittedSortedWithOneNote)
+{
+    QTemporaryDir dir;
+    const QByteArray header = "subject,time,conc\n";
+    const QByteArray ordered = "S1,15,2\nS1,30,4\nS1,60,6\nS1,90,4\nS1,120,3\nS1,180,2\nS1,240,1\n";
+    const QByteArray shuffled = "S1,60,6\nS1,15,2\nS1,240,1\nS1,30,4\nS1,120,3\nS1,90,4\nS1,180,2\n";
+    const QStringList fit11 = {QStringLiteral("--model=1"), QStringLiteral("--criterion=1")};
+    const QString inOrder = WriteFile(dir, QStringLiteral("ordered.csv"), header + ordered);
+    const QString outOfOrder = WriteFile(dir, QStringLiteral("shuffled.csv"), header + shuffled);
+    const FitRun expected = RunFit(fit11 + QStringList{inOrder});
+    const FitRun sorted = RunFit(fit11 + QStringList{outOfOrder});
+    EXPECT_EQ(sorted.exitCode, 0);
+    EXPECT_EQ(sorted.out, expected.out);
+    EXPECT_TRUE(expected.err.isEmpty());
+    EXPECT_EQ(sorted.err.toStdString(), "kinora-fit: note: " + outOfOrder.toStdString() +
+                                            ": rows out of time order were sorted by time for the subjects 'S1'\n");
+}
+
 // A subject whose fit ends in an advice or whose report fails has no statistics in the summary.
 TEST(KinoraFitTest, AFitEndingInAFaultOrAnAdviceHasEmptyStatisticsColumns)
 {
@@ -333,9 +352,23 @@ TEST(KinoraFitTest, BadUsageAndBadFilesExitTwoSayingWhy)
         {"two data files", fit01 + QStringList{QStringLiteral("DATA"), QStringLiteral("-")}, good,
          "kinora-fit: one data file only: DATA and -\n"},
         {"a bad cell", fit01 + QStringList{QStringLiteral("DATA")}, "subject,time,conc\nS,15,2\nS,30,x\n",
-         "kinora-fit: DATA:3:3: 'x' — не число\n"},
+         "kinora-fit: DATA:3:3: 'x' is not a number\n"},
         {"a file without a header", fit01 + QStringList{QStringLiteral("DATA")}, "S,15,2\n",
-         "kinora-fit: DATA:1:0: нужен заголовок со столбцами subject, time, conc и, если есть, weight\n"},
+         "kinora-fit: DATA:1: the header must name the columns subject, time, conc, and weight if there is one\n"},
+        // What is wrong with the file as a whole, with no place in it; where a line is at fault, its number.
+        {"an empty file", fit01 + QStringList{QStringLiteral("DATA")}, "", "kinora-fit: DATA: the file is empty\n"},
+        {"a header alone", fit01 + QStringList{QStringLiteral("DATA")}, "subject,time,conc\n",
+         "kinora-fit: DATA: the table has no rows of points\n"},
+        {"no text", fit01 + QStringList{QStringLiteral("DATA")}, QByteArray("\x7f" "ELF\x02\x01\x01\0\0", 9),
+         "kinora-fit: DATA:1: this is not a text file: it holds a NUL byte; save the table as CSV in UTF-8\n"},
+        {"Latin-1", fit01 + QStringList{QStringLiteral("DATA")}, "subject,time,conc\ncaf\xE9,15,2\n",
+         "kinora-fit: DATA:2: the text is not UTF-8 (a byte 0xE9); save the file in the encoding UTF-8\n"},
+        {"a terminal's escape in a cell", fit01 + QStringList{QStringLiteral("DATA")}, "subject,time,conc\nS,15,\x1b[2J\n",
+         "kinora-fit: DATA:2:3: '\\x1b[2J' is not a number\n"},
+        {"a subject's rows beyond the limit", fit01 + QStringList{QStringLiteral("DATA")},
+         "subject,time,conc\n" + QByteArray("S,1,1\n").repeated(MaxExperimentRows + 1),
+         "kinora-fit: DATA:" + std::to_string(MaxExperimentRows + 2) + ": subject 'S' has more than " +
+             std::to_string(MaxExperimentRows) + " rows\n"},
     };
     QTemporaryDir dir;
     for (const UsageCase& c : cases) {
@@ -401,7 +434,7 @@ TEST(KinoraFitTest, TheDataFileNamedAsADashIsStandardInput)
 
     const FitRun bad = RunFit(fit12 + QStringList{QStringLiteral("-")}, "subject,time,conc\nS,15,2\nS,30,x\n");
     EXPECT_EQ(bad.exitCode, 2);
-    EXPECT_EQ(bad.err.toStdString(), "kinora-fit: standard input:3:3: 'x' — не число\n");
+    EXPECT_EQ(bad.err.toStdString(), "kinora-fit: standard input:3:3: 'x' is not a number\n");
 }
 
 }  // namespace

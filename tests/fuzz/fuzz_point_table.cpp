@@ -1,6 +1,6 @@
-// Any text pasted, dropped or given as a study either fills the point table with rows the panel reads
-// as the non-negative numbers they hold, or is refused with a line and column inside the text; the
-// rows after the last one read are empty.
+// Any text pasted, dropped or given as a study, in any encoding, either fills the point table with
+// rows the panel reads as the non-negative numbers they hold, in time order, or is refused with a line
+// and column inside the text and words in both languages; the rows after the last one read are empty.
 #include <algorithm>
 #include <string>
 #include <variant>
@@ -23,6 +23,7 @@ int LineCount(const std::string& text)
 void CheckTable(const PointTableText& table, char separator, const std::string& text)
 {
     bool ended = false;
+    double lastTime = 0;
     for (const PointRowText& row : table) {
         if (!row.complete()) {
             if (!row.time.empty() || !row.conc.empty() || !row.weight.empty())
@@ -37,6 +38,10 @@ void CheckTable(const PointTableText& table, char separator, const std::string& 
                 fuzz::Fail("a negative point from: " + text);
             if (!row.weight.empty() && ParseReal(row.weight, separator) < 0)
                 fuzz::Fail("a negative weight from: " + text);
+            const double time = ParseReal(row.time, separator);
+            if (time < lastTime)
+                fuzz::Fail("rows out of time order from: " + text);
+            lastTime = time;
         } catch (const Fault& fault) {
             fuzz::Fail("a field the panel cannot read (" + fault.message() + ") from: " + text);
         }
@@ -47,7 +52,7 @@ void CheckTable(const PointTableText& table, char separator, const std::string& 
 
 void CheckError(const TableError& error, const std::string& text)
 {
-    if (error.message.empty() || error.line < 0 || error.line > LineCount(text) || error.column < 0)
+    if (error.Message().empty() || error.Message(Language::English).empty() || error.line < 0 || error.line > LineCount(text) || error.column < 0)
         fuzz::Fail("an error outside the text: " + TableErrorText(error) + " from: " + text);
 }
 
@@ -72,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const StudyReading read = ReadStudyFile(text, separator);
         if (const auto* study = std::get_if<Study>(&read)) {
             for (const StudySubject& subject : study->subjects) {
-                if (subject.id.empty() || subject.rows < 1 || subject.rows > MaxExperimentRows)
+                // A subject whose rows are all doses or other events has none, and stays with the study.
+                if (subject.id.empty() || subject.rows < 0 || subject.rows > MaxExperimentRows)
                     fuzz::Fail("a subject without a name or rows from: " + text);
                 CheckTable(subject.table, separator, text);
             }

@@ -110,6 +110,30 @@ TEST_F(PasteTableTest, BadInputChangesNothingAndSaysWhy)
     }
 }
 
+TEST_F(PasteTableTest, RowsOutOfTimeOrderAreSortedAndOneBoxSaysSo)
+{
+    const QString sortedNote = QStringLiteral("Строки таблицы шли не по порядку времени и упорядочены по времени");
+    QGuiApplication::clipboard()->setText(QStringLiteral("60\t6\n15\t2\t3\n30\tBLQ\n0\t0\n"));
+    panel.PasteTable();
+    EXPECT_EQ(TableTexts(), Table({{"0", "0", ""}, {"15", "2", "3"}, {"30", "BLQ", ""}, {"60", "6", ""}}));
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(IsInformation(dialogs.messages[0], sortedNote)) << dialogs.messages[0].text.toStdString();
+
+    // A file likewise; a table in time order says nothing, and what is typed into the rows stays as typed.
+    dialogs.Reset();
+    panel.OpenExperimentFile(WriteFile(QStringLiteral("shuffled.csv"), "time,conc\n30,4\n15,2\n"));
+    EXPECT_EQ(TableTexts(), Table({{"15", "2", ""}, {"30", "4", ""}}));
+    EXPECT_EQ(dialogs.messages.size(), 1u);
+    dialogs.Reset();
+    QGuiApplication::clipboard()->setText(QStringLiteral("15 2\n15 1\n30 4\n"));
+    panel.PasteTable();
+    EXPECT_EQ(TableTexts(), Table({{"15", "2", ""}, {"15", "1", ""}, {"30", "4", ""}}));
+    EXPECT_TRUE(dialogs.messages.empty());
+    SetRow(1, "90", "1");
+    Press(Command::FirstApproximation);
+    EXPECT_EQ(TableTexts()[0], QStringLiteral("90"));
+}
+
 TEST_F(PasteTableTest, TheMenusOfTheTableFieldsOfferIt)
 {
     QGuiApplication::clipboard()->setText(QStringLiteral("1 2\n3 4\n"));
