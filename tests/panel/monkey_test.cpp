@@ -43,6 +43,7 @@
 
 #include "core/first_approximation.h"
 #include "core/point_table.h"
+#include "core/table_messages.h"
 #include "files/whole_file.h"
 #include "report/report_window.h"
 #include "tests/panel/panel_fixture.h"
@@ -79,21 +80,21 @@ const std::vector<QRegularExpression>& ErrorBoxPatterns()
     return patterns;
 }
 
-// Why a pasted table or an experiment file was refused, after the line and column it names; a '.*'
-// is a quoted cell.
+// Why a pasted table or an experiment file was refused, after the line and column it names, or a note
+// on a table read whole: every message of the readers' table, its words any text.
 const std::vector<QRegularExpression>& TableProblemPatterns()
 {
     static const std::vector<QRegularExpression> patterns = [] {
         std::vector<QRegularExpression> list;
-        for (const char* pattern :
-             {"^в таблице нет ни одной строки с точками$", "^Строка \\d+: в таблице больше \\d+ строк$",
-              "^Строка \\d+: столбцов \\d+, а нужно 2 \\(время, концентрация\\) или 3 \\(с весом\\)$",
-              "^Строка \\d+: столбцов \\d+, а в заголовке \\d+$",
-              "^Строка \\d+: нужен заголовок со столбцами time, conc и, если есть, weight$",
-              "^Строка \\d+, столбец \\d+: ('.*' — не число|'.*' — отрицательное число|ячейка пуста|"
-              "вес '.*' — не целое неотрицательное число|кавычка не закрыта|после кавычки ещё текст|"
-              "неизвестный столбец '.*'|столбец '.*' повторяется)$"})
-            list.emplace_back(QString::fromUtf8(pattern), QRegularExpression::DotMatchesEverythingOption);
+        const std::vector<std::string> marks = {"\x01", "\x02", "\x03"};
+        for (int kind = 0; kind <= static_cast<int>(TableMessage::AndMore); ++kind) {
+            QString pattern = QRegularExpression::escape(
+                QString::fromStdString(MessageText(static_cast<TableMessage>(kind), Language::Russian, marks)));
+            for (const std::string& mark : marks)
+                pattern.replace(QRegularExpression::escape(QString::fromStdString(mark)), QStringLiteral(".*"));
+            list.emplace_back(QStringLiteral("^(Строка \\d+(, столбец \\d+)?: )?") + pattern + QStringLiteral("$"),
+                              QRegularExpression::DotMatchesEverythingOption);
+        }
         return list;
     }();
     return patterns;
