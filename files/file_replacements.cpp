@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <atomic>
 #include <cerrno>
@@ -83,6 +84,16 @@ struct FileReplacements::Pending {
             ::unlink(temporary.constData());
     }
 };
+
+std::string FileIdentity(const QString& path)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) == 0)
+        return "file " + std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino);
+    const QFileInfo info(path);
+    const QString folder = info.absoluteDir().canonicalPath();
+    return "name " + (folder.isEmpty() ? info.absoluteFilePath() : folder + QLatin1Char('/') + info.fileName()).toStdString();
+}
 
 FileReplacements::FileReplacements() = default;
 FileReplacements::~FileReplacements() = default;

@@ -28,6 +28,11 @@ private:
     std::string reason_;
 };
 
+// What tells one file from another whatever the spelling of its name (a link, "./", "a/../"): the
+// device and number of an existing file; for a name where no file stands yet, its folder's canonical
+// path and the name. Two names of one file have the same identity.
+std::string FileIdentity(const QString& path);
+
 class FileReplacements {
 public:
     FileReplacements();

@@ -106,45 +106,115 @@ FitFigures FiguresOf(const ComparedFit& fit)
     return FiguresOf(fit.fit.Succeeded(), *fit.fit.statistics);
 }
 
+namespace {
+
+// The subject's fits in their order, none fitted yet.
+SubjectComparison Unfitted(const StudySubject& subject, const ComparisonOptions& options)
+{
+    SubjectComparison comparison;
+    comparison.id = subject.id;
+    for (FitCriterion criterion : options.criteria)
+        for (ModelKind model : options.models)
+            comparison.fits.push_back({model, criterion, {}});
+    return comparison;
+}
+
+// Fit `fit` of `subject` as the single run of its model and criterion fits it.
+void FitCompared(ComparedFit& fit, const StudySubject& subject, const StudyOptions& base)
+{
+    StudyOptions single = base;
+    single.model = fit.model;
+    single.criterion = fit.criterion;
+    fit.fit = FitSubject(subject, single);
+}
+
+}  // namespace
+
 std::vector<SubjectComparison> CompareStudy(const std::vector<StudySubject>& subjects, const StudyOptions& base,
                                             const ComparisonOptions& options, unsigned jobs,
                                             const std::function<void(std::size_t)>& progress)
 {
     const std::size_t perSubject = options.models.size() * options.criteria.size();
-    std::vector<SubjectComparison> result(subjects.size());
-    for (std::size_t s = 0; s < subjects.size(); ++s) {
-        result[s].id = subjects[s].id;
-        for (FitCriterion criterion : options.criteria)
-            for (ModelKind model : options.models)
-                result[s].fits.push_back({model, criterion, {}});
-    }
+    std::vector<SubjectComparison> result;
+    result.reserve(subjects.size());
+    for (const StudySubject& subject : subjects)
+        result.push_back(Unfitted(subject, options));
     ForEachInParallel(
         subjects.size() * perSubject, jobs,
-        [&](std::size_t i) {
-            ComparedFit& fit = result[i / perSubject].fits[i % perSubject];
-            StudyOptions single = base;
-            single.model = fit.model;
-            single.criterion = fit.criterion;
-            fit.fit = FitSubject(subjects[i / perSubject], single);
-        },
+        [&](std::size_t i) { FitCompared(result[i / perSubject].fits[i % perSubject], subjects[i / perSubject], base); },
         progress);
     return result;
+}
+
+void CompareStudyInOrder(const std::vector<StudySubject>& subjects, const StudyOptions& base,
+                         const ComparisonOptions& options, unsigned jobs,
+                         const std::function<void(SubjectComparison&&)>& take,
+                         const std::function<void(std::size_t)>& progress)
+{
+    const std::size_t perSubject = options.models.size() * options.criteria.size();
+    if (perSubject == 0)
+        return;
+    // A slot holds a subject's fits, and takes the subject `held.size()` places on once every fit of
+    // this one is taken: no fit starts before that.
+    std::vector<SubjectComparison> held(InOrderWindow(jobs) / perSubject + 2);
+    for (std::size_t s = 0; s < held.size() && s < subjects.size(); ++s)
+        held[s] = Unfitted(subjects[s], options);
+    ForEachInOrder(
+        subjects.size() * perSubject, jobs, (held.size() - 1) * perSubject + 1,
+        [&](std::size_t i) {
+            SubjectComparison& subject = held[(i / perSubject) % held.size()];
+            FitCompared(subject.fits[i % perSubject], subjects[i / perSubject], base);
+        },
+        [&](std::size_t i) {
+            SubjectComparison& subject = held[(i / perSubject) % held.size()];
+            if (i % perSubject + 1 < perSubject)
+                return;
+            take(std::move(subject));
+            // The slot's next subject, made ready before any of its fits can start.
+            if (const std::size_t later = i / perSubject + held.size(); later < subjects.size())
+                subject = Unfitted(subjects[later], options);
+        },
+        progress);
+}
+
+std::string ComparisonReport(const SubjectComparison& subject)
+{
+    std::string text;
+    for (const ComparedFit& fit : subject.fits)
+        text += ReportSection("Subject: " + subject.id + ", model: " + std::to_string(static_cast<int>(fit.model)) +
+                                  ", criterion: " + std::to_string(static_cast<int>(fit.criterion)),
+                              fit.fit);
+    return text;
 }
 
 std::string ComparisonReports(const std::vector<SubjectComparison>& subjects)
 {
     std::string text;
     for (const SubjectComparison& subject : subjects)
-        for (const ComparedFit& fit : subject.fits)
-            text += ReportSection("Subject: " + subject.id + ", model: " + std::to_string(static_cast<int>(fit.model)) +
-                                      ", criterion: " + std::to_string(static_cast<int>(fit.criterion)),
-                                  fit.fit);
+        text += ComparisonReport(subject);
     return text;
 }
 
-std::string ComparisonSummary(const std::vector<SubjectComparison>& subjects, const ComparisonOptions& options)
-{
+// The columns of the comparison's summary and where each row's cells come from.
+struct ComparisonSummaryTable::Layout {
     using Extra = std::string ComparisonCells::*;
+    // A column: a single run's, by name, or one of the comparison's.
+    struct Column {
+        std::string name;
+        Extra extra = nullptr;
+    };
+    std::vector<Column> columns;
+    // The single runs' columns by model and criterion: a column's unit may follow the criterion.
+    std::map<std::pair<ModelKind, FitCriterion>, std::map<std::string, std::function<std::string(const SubjectFit&)>>>
+        single;
+    ChoiceRule rule;
+    std::size_t perCriterion = 0;
+};
+
+ComparisonSummaryTable::ComparisonSummaryTable(const ComparisonOptions& options)
+{
+    auto layout = std::make_shared<Layout>();
+    using Extra = Layout::Extra;
     // Where the comparison's own columns stand among the single runs' columns.
     const std::vector<std::pair<std::string, std::vector<std::pair<std::string, Extra>>>> after = {
         {"subject", {{"model", &ComparisonCells::model}, {"criterion", &ComparisonCells::criterion}}},
@@ -156,53 +226,62 @@ std::string ComparisonSummary(const std::vector<SubjectComparison>& subjects, co
         {"f_df2", &ComparisonCells::fDf2},    {"f_p", &ComparisonCells::fP},
         {"chosen", &ComparisonCells::chosen}, {"choice_note", &ComparisonCells::choiceNote},
     };
-    // A column: a single run's, by name, or one of the comparison's.
-    struct Column {
-        std::string name;
-        Extra extra = nullptr;
-    };
-    std::vector<Column> columns;
     for (const std::string& name : MergedColumnNames(options.models, options.criteria)) {
-        columns.push_back({name});
+        layout->columns.push_back({name});
         for (const auto& [anchor, extras] : after)
             if (anchor == name)
                 for (const auto& [extraName, member] : extras)
-                    columns.push_back({extraName, member});
+                    layout->columns.push_back({extraName, member});
     }
     for (const auto& [name, member] : atEnd)
-        columns.push_back({name, member});
-
-    std::vector<std::string> header;
-    for (const Column& column : columns)
-        header.push_back(column.name);
-    std::string text = SummaryLine(header);
-
-    // The single runs' columns by model and criterion: a column's unit may follow the criterion.
-    std::map<std::pair<ModelKind, FitCriterion>, std::map<std::string, std::function<std::string(const SubjectFit&)>>>
-        single;
+        layout->columns.push_back({name, member});
     for (FitCriterion criterion : options.criteria)
         for (ModelKind model : options.models)
             for (SummaryColumn& column : SummaryColumns(model, criterion))
-                single[{model, criterion}].emplace(column.name, std::move(column.cell));
-    const std::size_t perCriterion = options.models.size();
-    for (const SubjectComparison& subject : subjects)
-        for (std::size_t first = 0; first + perCriterion <= subject.fits.size(); first += perCriterion) {
-            const std::span<const ComparedFit> fits(subject.fits.data() + first, perCriterion);
-            const std::vector<ComparisonCells> extras = CellsOfCriterion(fits, options.rule);
-            for (std::size_t i = 0; i < fits.size(); ++i) {
-                const auto& cellOf = single.at({fits[i].model, fits[i].criterion});
-                std::vector<std::string> cells;
-                for (const Column& column : columns) {
-                    if (column.extra) {
-                        cells.push_back(extras[i].*column.extra);
-                        continue;
-                    }
-                    const auto found = cellOf.find(column.name);
-                    cells.push_back(found != cellOf.end() ? found->second(fits[i].fit) : std::string());
+                layout->single[{model, criterion}].emplace(column.name, std::move(column.cell));
+    layout->rule = options.rule;
+    layout->perCriterion = options.models.size();
+    layout_ = std::move(layout);
+}
+
+std::string ComparisonSummaryTable::Header() const
+{
+    std::vector<std::string> header;
+    for (const Layout::Column& column : layout_->columns)
+        header.push_back(column.name);
+    return SummaryLine(header);
+}
+
+std::string ComparisonSummaryTable::Rows(const SubjectComparison& subject) const
+{
+    std::string text;
+    const std::size_t perCriterion = layout_->perCriterion;
+    for (std::size_t first = 0; perCriterion > 0 && first + perCriterion <= subject.fits.size(); first += perCriterion) {
+        const std::span<const ComparedFit> fits(subject.fits.data() + first, perCriterion);
+        const std::vector<ComparisonCells> extras = CellsOfCriterion(fits, layout_->rule);
+        for (std::size_t i = 0; i < fits.size(); ++i) {
+            const auto& cellOf = layout_->single.at({fits[i].model, fits[i].criterion});
+            std::vector<std::string> cells;
+            for (const Layout::Column& column : layout_->columns) {
+                if (column.extra) {
+                    cells.push_back(extras[i].*column.extra);
+                    continue;
                 }
-                text += SummaryLine(cells);
+                const auto found = cellOf.find(column.name);
+                cells.push_back(found != cellOf.end() ? found->second(fits[i].fit) : std::string());
             }
+            text += SummaryLine(cells);
         }
+    }
+    return text;
+}
+
+std::string ComparisonSummary(const std::vector<SubjectComparison>& subjects, const ComparisonOptions& options)
+{
+    const ComparisonSummaryTable table(options);
+    std::string text = table.Header();
+    for (const SubjectComparison& subject : subjects)
+        text += table.Rows(subject);
     return text;
 }
 

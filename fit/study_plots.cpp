@@ -336,11 +336,16 @@ QByteArray StudyPlotsPdf(const std::vector<StudyPlotFit>& fits, const std::vecto
     return bytes;
 }
 
+QByteArray StudyPlotsPdf(const std::vector<SubjectFit>& fits, const StudyOptions& study, const StudyPlotsOptions& options)
+{
+    return StudyPlotsPdf(StudyPlotFits(fits, study),
+                         StudySummaryCells(fits, study.model, study.criterion, StudySummaryMainColumns(study.model)), options);
+}
+
 void SaveStudyPlots(const QString& path, const std::vector<SubjectFit>& fits, const StudyOptions& study,
                     const StudyPlotsOptions& options)
 {
-    const QByteArray pdf = StudyPlotsPdf(StudyPlotFits(fits, study),
-                                         StudySummaryCells(fits, study.model, study.criterion, StudySummaryMainColumns(study.model)), options);
+    const QByteArray pdf = StudyPlotsPdf(fits, study, options);
     if (pdf.isEmpty())
         CannotCreate(path);
     ReplaceFile(path, pdf);

@@ -39,6 +39,11 @@ std::vector<StudyPlotFit> StudyPlotFits(const std::vector<SubjectFit>& fits, con
 QByteArray StudyPlotsPdf(const std::vector<StudyPlotFit>& fits, const std::vector<std::vector<std::string>>& summary,
                          const StudyPlotsOptions& options = {});
 
+// The PDF of a study run under one model and criterion: its pages and the table of its summary's main
+// columns. Empty when it cannot be made.
+QByteArray StudyPlotsPdf(const std::vector<SubjectFit>& fits, const StudyOptions& study,
+                         const StudyPlotsOptions& options = {});
+
 // Writes the study's PDF at `path`, replacing an earlier file only once the whole PDF is made. Throws
 // "Cannot create file %s" when it cannot be written.
 void SaveStudyPlots(const QString& path, const std::vector<SubjectFit>& fits, const StudyOptions& study,

@@ -103,5 +103,22 @@ TEST(FileReplacementsTest, ALinkKeepsPointingAtItsTargetWhichIsReplacedWithItsPe
     EXPECT_EQ(status.st_mode & 0777, 0640u);
 }
 
+TEST(FileIdentityTest, TwoNamesOfOneFileAreOneFileAndTwoFilesAreTwo)
+{
+    QTemporaryDir dir;
+    QDir::current().mkpath(dir.filePath(QStringLiteral("sub")));
+    const QString file = dir.filePath(QStringLiteral("study.csv"));
+    Put(file, "x");
+    ASSERT_TRUE(QFile::link(file, dir.filePath(QStringLiteral("link.csv"))));
+    const std::string identity = FileIdentity(file);
+    for (const char* name : {"link.csv", "sub/../study.csv", "./study.csv"})
+        EXPECT_EQ(FileIdentity(dir.filePath(QString::fromLatin1(name))), identity) << name;
+    // Names where no file stands yet, by their folder.
+    const std::string fresh = FileIdentity(dir.filePath(QStringLiteral("new.csv")));
+    EXPECT_EQ(FileIdentity(dir.filePath(QStringLiteral("sub/../new.csv"))), fresh);
+    EXPECT_NE(fresh, identity);
+    EXPECT_NE(FileIdentity(dir.filePath(QStringLiteral("sub/new.csv"))), fresh);
+}
+
 }  // namespace
 }  // namespace kinora::test

@@ -295,7 +295,7 @@ TEST(KinoraFitTest, OutputsReplaceEarlierFilesWholeAndAFailedWriteKeepsThem)
     fit = RunFit({QStringLiteral("--model"), QStringLiteral("1"), QStringLiteral("--criterion"), QStringLiteral("0"),
                   QStringLiteral("--summary"), kept, data});
     EXPECT_EQ(fit.exitCode, 2);
-    EXPECT_EQ(fit.err.toStdString(), "kinora-fit: Cannot create file " + kept.toStdString() + "\n");
+    EXPECT_EQ(fit.err.toStdString(), "kinora-fit: Cannot create file " + kept.toStdString() + ": The file is read-only\n");
     EXPECT_EQ(FileBytes(kept), "the user's own file");
 }
 
@@ -325,7 +325,12 @@ TEST(KinoraFitTest, BadUsageAndBadFilesExitTwoSayingWhy)
         {"no jobs", fit01 + QStringList{QStringLiteral("--jobs"), QStringLiteral("0"), QStringLiteral("DATA")}, good,
          "kinora-fit: --jobs wants a whole number from 1 to 65536, not '0'\n"},
         {"a fractional dose", fit01 + QStringList{QStringLiteral("--dose"), QStringLiteral("1.5"), QStringLiteral("DATA")},
-         good, "kinora-fit: --dose wants a whole number of mkg, not '1.5'\n"},
+         good, "kinora-fit: --dose wants a whole number of mkg from 1 to 2147483647, not '1.5'\n"},
+        // A report would print a negative dose beside positive volumes, or volumes of none.
+        {"a negative dose", fit01 + QStringList{QStringLiteral("--dose"), QStringLiteral("-100000"), QStringLiteral("DATA")},
+         good, "kinora-fit: --dose wants a whole number of mkg from 1 to 2147483647, not '-100000'\n"},
+        {"no dose", fit01 + QStringList{QStringLiteral("--dose"), QStringLiteral("0"), QStringLiteral("DATA")},
+         good, "kinora-fit: --dose wants a whole number of mkg from 1 to 2147483647, not '0'\n"},
         {"an MRT start beyond the minutes", fit01 + QStringList{QStringLiteral("--mrt"), QStringLiteral("70000"),
                                                                 QStringLiteral("DATA")},
          good, "kinora-fit: --mrt wants a whole number from 0 to 65535, not '70000'\n"},
