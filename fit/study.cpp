@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "core/fault.h"
+#include "core/fit_messages.h"
 #include "fit/csv_text.h"
 #include "report/report.h"
 
@@ -56,11 +57,11 @@ std::string StatusOf(const ExperimentFit& fit)
     case FitStatus::Fitted: return "ok";
     case FitStatus::Advice: return "advice";
     case FitStatus::Abandoned: return "abandoned";
-    case FitStatus::TooFewPoints: return "fewer than " + std::to_string(MinFittedPoints) + " measured points";
+    case FitStatus::TooFewPoints:
     case FitStatus::RowsIncomplete:
     case FitStatus::Fault: break;
     }
-    return fit.message;
+    return std::string(EnglishWords(fit.message));
 }
 
 // The report of a complete fit, as "Отчет..." composes it, and the derived quantities of its lines; a
@@ -306,7 +307,7 @@ std::string ReportSection(const std::string& heading, const SubjectFit& s)
 {
     std::string text = heading + "\n";
     if (s.reportLines.empty())
-        text += (s.fit.message.empty() ? s.status : s.fit.message) + "\n";
+        text += (s.fit.message.empty() ? s.status : std::string(EnglishWords(s.fit.message))) + "\n";
     for (const std::string& line : s.reportLines)
         text += line + "\n";
     return text;
