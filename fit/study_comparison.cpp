@@ -154,25 +154,24 @@ void CompareStudyInOrder(const std::vector<StudySubject>& subjects, const StudyO
     const std::size_t perSubject = options.models.size() * options.criteria.size();
     if (perSubject == 0)
         return;
-    // A slot holds a subject's fits, and takes the subject `held.size()` places on once every fit of
-    // this one is taken: no fit starts before that.
-    std::vector<SubjectComparison> held(InOrderWindow(jobs) / perSubject + 2);
-    for (std::size_t s = 0; s < held.size() && s < subjects.size(); ++s)
-        held[s] = Unfitted(subjects[s], options);
-    ForEachInOrder(
-        subjects.size() * perSubject, jobs, (held.size() - 1) * perSubject + 1,
+    // The fits one by one, a few neighbours a task, gathered into their subject as they are taken.
+    const SubjectComparison order = subjects.empty() ? SubjectComparison{} : Unfitted(subjects.front(), options);
+    SubjectComparison gathered;
+    MakeInOrder<ComparedFit>(
+        subjects.size() * perSubject, 4, jobs,
         [&](std::size_t i) {
-            SubjectComparison& subject = held[(i / perSubject) % held.size()];
-            FitCompared(subject.fits[i % perSubject], subjects[i / perSubject], base);
+            ComparedFit fit = order.fits[i % perSubject];
+            FitCompared(fit, subjects[i / perSubject], base);
+            return fit;
         },
-        [&](std::size_t i) {
-            SubjectComparison& subject = held[(i / perSubject) % held.size()];
-            if (i % perSubject + 1 < perSubject)
-                return;
-            take(std::move(subject));
-            // The slot's next subject, made ready before any of its fits can start.
-            if (const std::size_t later = i / perSubject + held.size(); later < subjects.size())
-                subject = Unfitted(subjects[later], options);
+        [&](std::size_t i, ComparedFit&& fit) {
+            if (i % perSubject == 0)
+                gathered.id = subjects[i / perSubject].id;
+            gathered.fits.push_back(std::move(fit));
+            if (i % perSubject + 1 == perSubject) {
+                take(std::move(gathered));
+                gathered = {};
+            }
         },
         progress);
 }
