@@ -3,6 +3,16 @@
 //
 // After the usual table the program prints the speed-up of every core over one, both measured in
 // this run.
+//
+// Memory. kinora-fit writes each subject's report and summary row as soon as it and those before it
+// are fitted, so it holds a few fits per job instead of every subject's. Peak resident memory, measured
+// with /usr/bin/time -v on a study of 200,000 subjects of bench/generated_study.h (36 MB), 15 jobs,
+// --model 1 --criterion 0 --report --summary, one machine, one sitting:
+//   every subject held, then written      3,550 MB   (7.4 s)
+//   written in order as they are ready       663 MB   (3.9 s)
+// What remains is the reading of the study (kinora-fit --nca alone on the same file peaks at the same
+// 663 MB, of which the fits and outputs add nothing measurable): the file read whole and its subjects
+// held as text until the run ends.
 
 #include <benchmark/benchmark.h>
 

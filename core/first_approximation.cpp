@@ -3,6 +3,7 @@
 #include <array>
 
 #include "core/checked.h"
+#include "core/fit_messages.h"
 
 namespace kinora {
 
@@ -86,8 +87,7 @@ std::optional<ShapeAdvice> CheckShape(ModelKind model, const Experiment& experim
 
 const char* AdviceMessage(ShapeAdvice advice)
 {
-    return advice == ShapeAdvice::UseAbsorptionModel ? "Лучше воспользоваться моделью СО ВСАСЫВАНИЕМ"
-                                                     : "Лучше воспользоваться моделью БЕЗ ВСАСЫВАНИЯ";
+    return advice == ShapeAdvice::UseAbsorptionModel ? UseAbsorptionModelWords.panel : UseNoAbsorptionModelWords.panel;
 }
 
 std::span<const Parameter> EstimatedParameters(ModelKind model) { return ModelParameters(model); }

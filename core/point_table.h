@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/experiment.h"
+#include "core/fit_messages.h"
 
 namespace kinora {
 
@@ -41,10 +42,9 @@ int CountPointRows(const PointTableText& table);
 
 // Whether rows 1..4 are complete. The caller shows RowsIncompleteMessage when they are not.
 bool FirstRowsFilled(const PointTableText& table);
-inline constexpr const char* RowsIncompleteMessage = "Первые 4 ряда должны быть заполнены";
+inline constexpr const char* RowsIncompleteMessage = RowsIncompleteWords.panel;
 // The rows are filled, but fewer of them than MinFittedPoints are measurements after the dose.
-inline constexpr const char* TooFewPointsMessage =
-    "Для расчета нужно не меньше 4 измеренных точек (время больше 0, концентрация — число)";
+inline constexpr const char* TooFewPointsMessage = TooFewPointsWords.panel;
 
 enum class ReadOutcome { Read, RowsIncomplete, TooFewPoints };
 

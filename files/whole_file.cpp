@@ -6,30 +6,19 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cerrno>
 #include <cstring>
 
 #include "core/fault.h"
+#include "files/file_replacements.h"
 
 namespace kinora {
 
 namespace {
 
-[[noreturn]] void ThrowCannotCreate(const QString& path) { throw Fault(FaultKind::CannotCreateFile, path.toStdString()); }
-
 // A device, a pipe or a socket: no file of ours can stand there. A temporary file moved into a device's
 // place would destroy the device (/dev/full would become a plain file and the write would look saved).
 bool IsSpecialFile(const QFileInfo& info) { return info.exists() && !info.isFile() && !info.isDir(); }
-
-// A file with every write bit cleared is the user's "do not change this". It is kept also from a user the
-// system would let write it (root), since moving a new file into its place needs no right to the old one.
-bool IsReadOnlyFile(const QFileInfo& info)
-{
-    const QFileDevice::Permissions anyWrite =
-        QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
-    return info.isFile() && (!info.isWritable() || !(info.permissions() & anyWrite));
-}
 
 // The system's words for an error number.
 UnreadableFile Unreadable(int error) { return {std::strerror(error)}; }
@@ -40,20 +29,10 @@ bool IsSpecialFile(const QString& path) { return IsSpecialFile(QFileInfo(path));
 
 void ReplaceFile(const QString& path, const QByteArray& bytes)
 {
-    const QFileInfo target(path);
-    if (path.isEmpty() || IsSpecialFile(target) || IsReadOnlyFile(target))
-        ThrowCannotCreate(path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        ThrowCannotCreate(path);
-    // The flush is checked on its own: a short write while flushing (a full disk) does not make commit()
-    // fail, and the truncated temporary file would take the old file's place.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        file.cancelWriting();
-        ThrowCannotCreate(path);
-    }
-    if (!file.commit())
-        ThrowCannotCreate(path);
+    FileReplacements replacement;
+    const std::size_t file = replacement.Add(path);
+    replacement.Write(file, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    replacement.Commit();
 }
 
 WholeFileReading TryReadWholeFile(const QString& path)

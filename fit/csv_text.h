@@ -10,7 +10,9 @@ namespace kinora {
 // exactly as computed.
 std::string RoundTripText(double value);
 
-// A CSV cell, in quotes when it holds a separator, a quote, a line break or blanks at its ends.
+// A CSV cell, in quotes when it holds a separator, a quote, a line break or blanks at its ends. A text
+// that a spreadsheet would run as a formula (beginning with =, +, -, @, a tab or a carriage return)
+// has an apostrophe put before it; a number is left as it is.
 std::string CsvCell(std::string_view text);
 
 }  // namespace kinora

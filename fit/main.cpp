@@ -17,8 +17,10 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "core/experiment.h"
@@ -31,6 +33,7 @@
 #include "fit/study.h"
 #include "fit/study_comparison.h"
 #include "fit/study_nca.h"
+#include "fit/run_outputs.h"
 #include "fit/study_plots.h"
 #include "report/report_file.h"
 
@@ -73,7 +76,7 @@ std::string HelpText()
            "                  Either takes a list (1,3) or all: every subject is then fitted under\n"
            "                  every model and criterion given, each fit as a run of that model\n"
            "                  and criterion alone fits it (see Comparing models below)\n"
-           "  --dose D        the dose in mkg, a whole number (default " +
+           "  --dose D        the dose in mkg, a whole number above 0 (default " +
            std::string(StartFieldTexts.dose) +
            "), for the subjects whose\n"
            "                  rows give none\n"
@@ -142,7 +145,10 @@ std::string HelpText()
            "Outputs are in the program's units (min, mkg/ml, mkg), and the summary's header names\n"
            "them: \"half_life_elimination (min)\".\n"
            "Without --report, --summary and --plots the summary goes to standard output. Outputs keep the\n"
-           "order in which the subjects first appear, whatever the number of jobs.\n"
+           "order in which the subjects first appear, whatever the number of jobs. One output given as -\n"
+           "goes to standard output. The files are written all or none: each takes its place only once\n"
+           "every one is complete, so a file that cannot be written leaves the earlier ones as they were;\n"
+           "no output may name the data file or another output's file.\n"
            "\n"
            "Exit status: 0 when every subject was fitted, 1 when any ended in an advice or a fault,\n"
            "2 for bad usage or a file that cannot be read or written.\n"
@@ -286,9 +292,11 @@ Arguments ParseArguments(int argc, char** argv)
         args.rule.figure = static_cast<ChoiceFigure>(named - Words.begin());
     }
     if (parser.isSet(dose)) {
+        // A dose of none or less would print volumes and clearances of none or of the wrong sign.
         args.doseText = text(dose);
-        if (!TryParseInteger(args.doseText))
-            throw UsageError{"--dose wants a whole number of mkg, not '" + args.doseText + "'"};
+        const std::optional<std::int32_t> mkg = TryParseInteger(args.doseText);
+        if (!mkg || *mkg < 1 || args.doseText.front() == ' ')
+            throw UsageError{"--dose wants a whole number of mkg from 1 to 2147483647, not '" + args.doseText + "'"};
     }
     if (parser.isSet(mrt)) {
         args.mrtText = text(mrt);
@@ -389,100 +397,67 @@ private:
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
-// The analysis of every subject for --nca (none without it): the route of the models (they share one)
-// unless --route names it.
-std::vector<NcaResult> Analyse(const Arguments& args, const std::vector<StudySubject>& subjects)
+// The analysis of every subject into the --nca output, row by row as each is ready. The analysis takes
+// the route of the models (they share one) unless --route names it.
+void WriteNca(const Arguments& args, const std::vector<StudySubject>& subjects, RunOutputs& outputs)
 {
-    if (!args.ncaPath)
-        return {};
+    if (!outputs.Has(OutputKind::Nca))
+        return;
+    const NcaRoute route = args.route.value_or(args.models.empty() ? NcaRoute::IvBolus : NcaRouteOf(args.models.front()));
     const std::optional<std::int32_t> dose = TryParseInteger(args.doseText);
-    return StudyNca(subjects, args.route ? *args.route : NcaRouteOf(args.models.front()), args.aucMethod,
-                    dose ? std::optional<double>(*dose) : std::nullopt, args.jobs);
+    outputs.WriteBytes(OutputKind::Nca, StudyNcaHeader());
+    StudyNcaInOrder(subjects, route, args.aucMethod, dose ? std::optional<double>(*dose) : std::nullopt, args.jobs,
+                    [&](std::size_t subject, const NcaResult& result) {
+                        outputs.WriteBytes(OutputKind::Nca, StudyNcaRow(subjects[subject], result));
+                    });
 }
 
-// The analysis of every subject, written whole to the --nca file, which replaces the one before.
-int WriteNca(const Arguments& args, const std::vector<StudySubject>& subjects, const std::vector<NcaResult>& results)
-{
-    try {
-        ReplaceFile(*args.ncaPath, QByteArray::fromStdString(StudyNcaTable(subjects, results)));
-    } catch (const Fault& fault) {
-        std::cerr << "kinora-fit: " << fault.message() << "\n";
-        return ExitBadUsage;
-    }
-    return ExitFitted;
-}
+// Every subject under every model and criterion given, each subject's reports and rows written as soon
+// as its fits are done; whether every subject was fitted.
+QByteArray PlotsPdf(const std::vector<StudyPlotFit>& fits, const std::vector<std::vector<std::string>>& summary);
+std::vector<NcaResult> Analyse(const Arguments& args, const std::vector<StudySubject>& subjects);
+void WritePlots(const Arguments& args, RunOutputs& outputs, const QByteArray& pdf);
 
-template <typename Fits>
-int ExitStatus(const Fits& fits)
-{
-    const bool allFitted = std::all_of(fits.begin(), fits.end(), [](const auto& s) { return s.Succeeded(); });
-    return allFitted ? ExitFitted : ExitNotAllFitted;
-}
-
-// The report and the summary where the arguments ask for them; false, having said why, when one
-// cannot be written.
-bool Write(const Arguments& args, const std::function<std::string()>& reports,
-           const std::function<std::string()>& summaryText)
-{
-    try {
-        // Both files as "Save As..." writes a report: lines ended by CR LF, the file replaced whole.
-        if (args.reportPath)
-            SaveReportFile(*args.reportPath, QString::fromStdString(reports()));
-        const std::string summary = summaryText();
-        if (args.summaryPath)
-            SaveReportFile(*args.summaryPath, QString::fromStdString(summary));
-        else if (!args.reportPath && !args.plotsPath)
-            std::cout << summary << std::flush;
-    } catch (const Fault& fault) {
-        std::cerr << "kinora-fit: " << fault.message() << "\n";
-        return false;
-    }
-    if (!std::cout) {
-        std::cerr << "kinora-fit: cannot write the summary to standard output\n";
-        return false;
-    }
-    return true;
-}
-
-bool WritePlots(const QString& path, const std::vector<StudyPlotFit>& fits,
-                const std::vector<std::vector<std::string>>& summary);
-
-// Every subject under every model and criterion given.
-int Compare(const Arguments& args, const std::vector<StudySubject>& subjects, const StudyOptions& options,
-            const std::vector<NcaResult>& nca)
+bool Compare(const Arguments& args, const std::vector<StudySubject>& subjects, const StudyOptions& options,
+             RunOutputs& outputs)
 {
     ComparisonOptions comparison;
     comparison.models = args.models;
     comparison.criteria = args.criteria;
     comparison.rule = args.rule;
-    std::vector<SubjectComparison> fits;
+    const ComparisonSummaryTable summary(comparison);
+    outputs.WriteText(OutputKind::Summary, summary.Header());
+    bool allFitted = true;
+    std::vector<SubjectComparison> kept;  // for the PDF, which draws every fit on its first pages
     {
         Progress progress(subjects.size() * args.models.size() * args.criteria.size(), "fits done");
-        fits = CompareStudy(subjects, options, comparison, args.jobs, std::ref(progress));
+        CompareStudyInOrder(
+            subjects, options, comparison, args.jobs,
+            [&](SubjectComparison&& subject) {
+                allFitted = allFitted && subject.Succeeded();
+                if (outputs.Has(OutputKind::Report))
+                    outputs.WriteText(OutputKind::Report, ComparisonReport(subject));
+                outputs.WriteText(OutputKind::Summary, summary.Rows(subject));
+                if (outputs.Has(OutputKind::Plots)) {
+                    for (ComparedFit& fit : subject.fits)
+                        fit.fit.reportLines = {};  // written; the pages do not show it
+                    kept.push_back(std::move(subject));
+                }
+            },
+            std::ref(progress));
     }
-    if (!Write(args, [&] { return ComparisonReports(fits); }, [&] { return ComparisonSummary(fits, comparison); }))
-        return ExitBadUsage;
-    if (args.plotsPath &&
-        !WritePlots(*args.plotsPath, StudyPlotFits(fits, args.ncaPath ? &nca : nullptr),
-                    ComparisonSummaryCells(fits, comparison, ComparisonSummaryMainColumns(args.models))))
-        return ExitBadUsage;
-    return ExitStatus(fits);
-}
-
-// The fits' exit status, after the --nca file when one is asked for.
-int WriteNcaAfter(const Arguments& args, const std::vector<StudySubject>& subjects, const std::vector<NcaResult>& nca,
-                  int fitStatus)
-{
-    if (!args.ncaPath || fitStatus == ExitBadUsage)
-        return fitStatus;
-    const int written = WriteNca(args, subjects, nca);
-    return written != ExitFitted ? written : fitStatus;
+    if (outputs.Has(OutputKind::Plots)) {
+        const std::vector<NcaResult> nca = Analyse(args, subjects);
+        WritePlots(args, outputs,
+                   PlotsPdf(StudyPlotFits(kept, nca.empty() ? nullptr : &nca),
+                            ComparisonSummaryCells(kept, comparison, ComparisonSummaryMainColumns(args.models))));
+    }
+    return allFitted;
 }
 
 // The study's PDF. Its pictures need the toolkit's painting and typefaces, and no display: they are
 // drawn on the offscreen platform whatever the environment names, since kinora-fit shows no window.
-void SavePlots(const QString& path, const std::vector<StudyPlotFit>& fits,
-               const std::vector<std::vector<std::string>>& summary)
+QByteArray PlotsPdf(const std::vector<StudyPlotFit>& fits, const std::vector<std::vector<std::string>>& summary)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     int argc = 1;
@@ -492,20 +467,92 @@ void SavePlots(const QString& path, const std::vector<StudyPlotFit>& fits,
     StudyPlotsOptions plots;
     Progress progress(fits.size(), "pages drawn");
     plots.progress = [&progress](std::size_t done, std::size_t) { progress(done); };
-    SaveStudyPlots(path, fits, summary, plots);
+    return StudyPlotsPdf(fits, summary, plots);
 }
 
-// The study's PDF where --plots asks for it; false, having said why, when it cannot be written.
-bool WritePlots(const QString& path, const std::vector<StudyPlotFit>& fits,
-                const std::vector<std::vector<std::string>>& summary)
+// The analysis of every subject for the PDF's pages, when --nca asks for one: none without it.
+std::vector<NcaResult> Analyse(const Arguments& args, const std::vector<StudySubject>& subjects)
 {
-    try {
-        SavePlots(path, fits, summary);
-    } catch (const Fault& fault) {
-        std::cerr << "kinora-fit: " << fault.message() << "\n";
-        return false;
+    if (!args.ncaPath)
+        return {};
+    const std::optional<std::int32_t> dose = TryParseInteger(args.doseText);
+    return StudyNca(subjects, args.route ? *args.route : NcaRouteOf(args.models.front()), args.aucMethod,
+                    dose ? std::optional<double>(*dose) : std::nullopt, args.jobs);
+}
+
+// The PDF's bytes into the --plots output; an empty PDF could not be drawn.
+void WritePlots(const Arguments& args, RunOutputs& outputs, const QByteArray& pdf)
+{
+    if (pdf.isEmpty())
+        throw CannotCreateFault(*args.plotsPath, "The pictures could not be drawn");
+    outputs.WriteBytes(OutputKind::Plots, std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())));
+}
+
+// Every subject under the one model and criterion, each subject's report and row written as soon as it
+// is fitted, then the study's PDF; whether every subject was fitted.
+bool FitEach(const Arguments& args, const std::vector<StudySubject>& subjects, const StudyOptions& options,
+             RunOutputs& outputs)
+{
+    const SummaryTable summary(options.model, options.criterion);
+    outputs.WriteText(OutputKind::Summary, summary.Header());
+    // What a fit leaves: its lines, made on the thread that fitted it, and itself for the PDF, which
+    // draws every subject on its first page.
+    struct Made {
+        bool fitted = false;
+        std::string report, row;
+        std::optional<SubjectFit> fit;
+    };
+    bool allFitted = true;
+    std::vector<SubjectFit> kept;
+    {
+        Progress progress(subjects.size(), "subjects fitted");
+        FitStudyInOrder<Made>(
+            subjects, options, args.jobs,
+            [&](SubjectFit&& fit) {
+                Made made{fit.Succeeded(),
+                          outputs.Has(OutputKind::Report) ? outputs.TextBytes(OutputKind::Report, StudyReport(fit))
+                                                          : std::string(),
+                          outputs.TextBytes(OutputKind::Summary, summary.Row(fit)), std::nullopt};
+                if (outputs.Has(OutputKind::Plots)) {
+                    fit.reportLines = {};  // written; the pages do not show it
+                    made.fit = std::move(fit);
+                }
+                return made;
+            },
+            [&](Made&& made) {
+                allFitted = allFitted && made.fitted;
+                outputs.WriteBytes(OutputKind::Report, made.report);
+                outputs.WriteBytes(OutputKind::Summary, made.row);
+                if (made.fit)
+                    kept.push_back(std::move(*made.fit));
+            },
+            std::ref(progress));
     }
-    return true;
+    if (outputs.Has(OutputKind::Plots)) {
+        const std::vector<NcaResult> nca = Analyse(args, subjects);
+        WritePlots(args, outputs,
+                   PlotsPdf(StudyPlotFits(kept, options, nca.empty() ? nullptr : &nca),
+                            StudySummaryCells(kept, options.model, options.criterion,
+                                              StudySummaryMainColumns(options.model))));
+    }
+    return allFitted;
+}
+
+// The outputs the arguments name; without a report, a summary or a PDF, a fit's summary goes to
+// standard output, unless the analysis does.
+std::vector<NamedOutput> NamedOutputs(const Arguments& args)
+{
+    std::vector<NamedOutput> outputs;
+    for (const auto& [kind, path] : {std::pair{OutputKind::Report, &args.reportPath},
+                                     std::pair{OutputKind::Summary, &args.summaryPath},
+                                     std::pair{OutputKind::Nca, &args.ncaPath},
+                                     std::pair{OutputKind::Plots, &args.plotsPath}})
+        if (*path)
+            outputs.push_back({kind, **path});
+    if (!args.models.empty() && !args.reportPath && !args.summaryPath && !args.plotsPath &&
+        args.ncaPath != QStringLiteral("-"))
+        outputs.push_back({OutputKind::Summary, QStringLiteral("-")});
+    return outputs;
 }
 
 int Run(int argc, char** argv)
@@ -519,17 +566,24 @@ int Run(int argc, char** argv)
         std::cout << "kinora-fit " KINORA_VERSION "\n";
         return ExitFitted;
     }
+    const std::vector<NamedOutput> named = NamedOutputs(args);
+    if (const std::optional<std::string> conflict = OutputsConflict(named, args.dataPath))
+        throw UsageError{*conflict};
 
     const bool standardInput = args.dataPath == QLatin1String("-");
     const std::string path = standardInput ? "standard input" : args.dataPath.toStdString();
-    const WholeFileReading content = standardInput ? ReadStandardInput() : TryReadWholeFile(args.dataPath);
-    if (const auto* unreadable = std::get_if<UnreadableFile>(&content)) {
-        std::cerr << "kinora-fit: cannot read " << path << ": " << unreadable->reason << "\n";
-        return ExitBadUsage;
+    StudyReading reading;
+    {
+        // The file's bytes go once the study is read.
+        const WholeFileReading content = standardInput ? ReadStandardInput() : TryReadWholeFile(args.dataPath);
+        if (const auto* unreadable = std::get_if<UnreadableFile>(&content)) {
+            std::cerr << "kinora-fit: cannot read " << path << ": " << unreadable->reason << "\n";
+            return ExitBadUsage;
+        }
+        const QByteArray& bytes = std::get<QByteArray>(content);
+        reading = ReadStudyFile(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), '.',
+                                args.units);
     }
-    const QByteArray& bytes = std::get<QByteArray>(content);
-    StudyReading reading =
-        ReadStudyFile(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), '.', args.units);
     if (const auto* error = std::get_if<TableError>(&reading)) {
         // The place as compilers give it, as far as it is known: a whole-file problem has none.
         std::cerr << "kinora-fit: " << path;
@@ -549,32 +603,32 @@ int Run(int argc, char** argv)
     if (!study.sortedSubjects.empty())
         std::cerr << "kinora-fit: note: " << path << ": " << SortedSubjectsNote(study.sortedSubjects, Language::English)
                   << "\n";
-    if (args.models.empty())
-        return WriteNca(args, subjects, Analyse(args, subjects));
-    const std::vector<NcaResult> nca = Analyse(args, subjects);
 
-    StudyOptions options;
-    options.doseText = args.doseText;
-    options.mrtStartText = args.mrtText;
-    options.dateLine = ReportDateLine(QDateTime::currentDateTime()).toStdString();
-    if (args.models.size() > 1 || args.criteria.size() > 1)
-        return WriteNcaAfter(args, subjects, nca, Compare(args, subjects, options, nca));
-    options.model = args.models.front();
-    options.criterion = args.criteria.front();
-
-    std::vector<SubjectFit> fits;
-    {
-        Progress progress(subjects.size(), "subjects fitted");
-        fits = FitStudy(subjects, options, args.jobs, std::ref(progress));
+    try {
+        RunOutputs outputs(named);
+        bool allFitted = true;
+        if (!args.models.empty()) {
+            StudyOptions options;
+            options.doseText = args.doseText;
+            options.mrtStartText = args.mrtText;
+            options.dateLine = ReportDateLine(QDateTime::currentDateTime()).toStdString();
+            options.model = args.models.front();
+            options.criterion = args.criteria.front();
+            allFitted = args.models.size() > 1 || args.criteria.size() > 1 ? Compare(args, subjects, options, outputs)
+                                                                           : FitEach(args, subjects, options, outputs);
+        }
+        WriteNca(args, subjects, outputs);
+        if (!outputs.Commit()) {
+            std::cerr << "kinora-fit: cannot write to standard output\n";
+            return ExitBadUsage;
+        }
+        return allFitted ? ExitFitted : ExitNotAllFitted;
+    } catch (const CannotCreateFault& fault) {
+        std::cerr << "kinora-fit: " << fault.Explained() << "\n";
+    } catch (const Fault& fault) {
+        std::cerr << "kinora-fit: " << fault.message() << "\n";
     }
-    if (!Write(args, [&] { return StudyReports(fits); },
-               [&] { return StudySummary(fits, options.model, options.criterion); }))
-        return ExitBadUsage;
-    if (args.plotsPath &&
-        !WritePlots(*args.plotsPath, StudyPlotFits(fits, options, args.ncaPath ? &nca : nullptr),
-                    StudySummaryCells(fits, options.model, options.criterion, StudySummaryMainColumns(options.model))))
-        return ExitBadUsage;
-    return WriteNcaAfter(args, subjects, nca, ExitStatus(fits));
+    return ExitBadUsage;
 }
 
 }  // namespace
@@ -585,6 +639,11 @@ int main(int argc, char** argv)
         return Run(argc, argv);
     } catch (const UsageError& error) {
         std::cerr << "kinora-fit: " << error.message << "\nTry 'kinora-fit --help' for more.\n";
-        return ExitBadUsage;
+    } catch (const std::bad_alloc&) {
+        std::cerr << "kinora-fit: out of memory: no output was changed\n";
+    } catch (const std::system_error& error) {
+        // no thread could be started, for one
+        std::cerr << "kinora-fit: " << error.what() << ": no output was changed\n";
     }
+    return ExitBadUsage;
 }

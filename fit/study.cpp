@@ -2,15 +2,17 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
+#include <exception>
+#include <new>
 #include <mutex>
 #include <span>
 #include <thread>
 
 #include "core/fault.h"
+#include "core/fit_messages.h"
 #include "fit/csv_text.h"
 #include "report/report.h"
 
@@ -55,11 +57,11 @@ std::string StatusOf(const ExperimentFit& fit)
     case FitStatus::Fitted: return "ok";
     case FitStatus::Advice: return "advice";
     case FitStatus::Abandoned: return "abandoned";
-    case FitStatus::TooFewPoints: return "fewer than " + std::to_string(MinFittedPoints) + " measured points";
+    case FitStatus::TooFewPoints:
     case FitStatus::RowsIncomplete:
     case FitStatus::Fault: break;
     }
-    return fit.message;
+    return std::string(EnglishWords(fit.message));
 }
 
 // The report of a complete fit, as "Отчет..." composes it, and the derived quantities of its lines; a
@@ -195,45 +197,101 @@ SubjectFit FitSubject(const StudySubject& subject, const StudyOptions& options)
             if (!result.Succeeded())
                 result.statistics.reset();  // a fit whose report fails has no statistics to stand by
         }
+    } catch (const std::bad_alloc&) {
+        throw;  // the run stops and says so: a study short of memory is no study with one failed subject
     } catch (const std::exception& failure) {
-        // not a fault of the computation (memory, most likely): this subject fails, the others go on
+        // not a fault of the computation: this subject fails, the others go on
         result.fit.status = FitStatus::Fault;
         result.status = failure.what();
     }
     return result;
 }
 
-void ForEachInParallel(std::size_t count, unsigned jobs, const std::function<void(std::size_t)>& task,
-                       const std::function<void(std::size_t)>& progress)
+void ForEachInOrder(std::size_t count, unsigned jobs, std::size_t ahead, const std::function<void(std::size_t)>& task,
+                    const std::function<void(std::size_t)>& done, const std::function<void(std::size_t)>& progress)
 {
-    std::atomic<std::size_t> next{0};
-    std::size_t done = 0;
+    ahead = std::max<std::size_t>(ahead, 1);
     std::mutex mutex;
-    std::condition_variable finished;
+    // Each wakes only whom it concerns: the calling thread when the result it waits for is ready, a
+    // worker when a place in the window comes free.
+    std::condition_variable ready, space;
+    std::vector<char> finished(std::min(ahead, std::max<std::size_t>(count, 1)));  // by i % ahead
+    std::size_t next = 0, through = 0;  // the next task to start, the first not yet done
+    bool stop = false;
+    std::exception_ptr failure;  // the first task's that failed, passed on from the calling thread
     const auto work = [&] {
-        for (std::size_t i; (i = next++) < count;) {
-            task(i);
-            const std::lock_guard lock(mutex);
-            if (++done == count)
-                finished.notify_all();
+        std::unique_lock lock(mutex);
+        for (;;) {
+            space.wait(lock, [&] { return stop || next >= count || next < through + finished.size(); });
+            if (stop || next >= count)
+                return;
+            const std::size_t i = next++;
+            lock.unlock();
+            try {
+                task(i);
+            } catch (...) {
+                lock.lock();
+                if (!failure)
+                    failure = std::current_exception();
+                stop = true;
+                space.notify_all();
+                ready.notify_one();
+                return;
+            }
+            lock.lock();
+            finished[i % finished.size()] = 1;
+            if (i == through)
+                ready.notify_one();
         }
     };
     const unsigned threads = std::clamp<std::size_t>(jobs, 1, std::max<std::size_t>(count, 1));
     std::vector<std::jthread> workers;
     workers.reserve(threads);
-    for (unsigned t = 0; t < threads; ++t)
-        workers.emplace_back(work);
-    {
+    const auto stopAll = [&] {
+        {
+            const std::lock_guard lock(mutex);
+            stop = true;
+        }
+        space.notify_all();
+        workers.clear();  // joins
+    };
+    try {
+        for (unsigned t = 0; t < threads; ++t)
+            workers.emplace_back(work);
         std::unique_lock lock(mutex);
-        while (!finished.wait_for(lock, std::chrono::milliseconds(200), [&] { return done == count; }))
-            if (progress) {
-                const std::size_t now = done;
-                lock.unlock();
-                progress(now);
-                lock.lock();
+        while (through < count) {
+            char& isReady = finished[through % finished.size()];
+            if (!ready.wait_for(lock, std::chrono::milliseconds(200), [&] { return stop || isReady; })) {
+                if (progress) {
+                    const std::size_t now = through;
+                    lock.unlock();
+                    progress(now);
+                    lock.lock();
+                }
+                continue;
             }
+            if (stop)
+                break;
+            isReady = 0;
+            lock.unlock();
+            done(through);
+            lock.lock();
+            ++through;
+            space.notify_one();
+        }
+    } catch (...) {
+        stopAll();
+        throw;
     }
-    workers.clear();  // joins
+    stopAll();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void ForEachInParallel(std::size_t count, unsigned jobs, const std::function<void(std::size_t)>& task,
+                       const std::function<void(std::size_t)>& progress)
+{
+    ForEachInOrder(count, jobs, count, task, [](std::size_t) {}, progress);
 }
 
 std::vector<SubjectFit> FitStudy(const std::vector<StudySubject>& subjects, const StudyOptions& options,
@@ -249,17 +307,19 @@ std::string ReportSection(const std::string& heading, const SubjectFit& s)
 {
     std::string text = heading + "\n";
     if (s.reportLines.empty())
-        text += (s.fit.message.empty() ? s.status : s.fit.message) + "\n";
+        text += (s.fit.message.empty() ? s.status : std::string(EnglishWords(s.fit.message))) + "\n";
     for (const std::string& line : s.reportLines)
         text += line + "\n";
     return text;
 }
 
+std::string StudyReport(const SubjectFit& fit) { return ReportSection("Subject: " + fit.id, fit); }
+
 std::string StudyReports(const std::vector<SubjectFit>& fits)
 {
     std::string text;
     for (const SubjectFit& s : fits)
-        text += ReportSection("Subject: " + s.id, s);
+        text += StudyReport(s);
     return text;
 }
 
@@ -271,18 +331,30 @@ std::string SummaryLine(const std::vector<std::string>& cells)
     return line + "\n";
 }
 
+SummaryTable::SummaryTable(ModelKind model, FitCriterion criterion) : columns_(SummaryColumns(model, criterion)) {}
+
+std::string SummaryTable::Header() const
+{
+    std::vector<std::string> cells;
+    for (const SummaryColumn& column : columns_)
+        cells.push_back(column.name);
+    return SummaryLine(cells);
+}
+
+std::string SummaryTable::Row(const SubjectFit& fit) const
+{
+    std::vector<std::string> cells;
+    for (const SummaryColumn& column : columns_)
+        cells.push_back(column.cell(fit));
+    return SummaryLine(cells);
+}
+
 std::string StudySummary(const std::vector<SubjectFit>& fits, ModelKind model, FitCriterion criterion)
 {
-    const std::vector<SummaryColumn> columns = SummaryColumns(model, criterion);
-    const auto row = [&columns](const auto& cellOf) {
-        std::vector<std::string> cells;
-        for (const SummaryColumn& column : columns)
-            cells.push_back(cellOf(column));
-        return SummaryLine(cells);
-    };
-    std::string text = row([](const SummaryColumn& column) { return column.name; });
+    const SummaryTable table(model, criterion);
+    std::string text = table.Header();
     for (const SubjectFit& s : fits)
-        text += row([&s](const SummaryColumn& column) { return column.cell(s); });
+        text += table.Row(s);
     return text;
 }
 

@@ -106,47 +106,114 @@ FitFigures FiguresOf(const ComparedFit& fit)
     return FiguresOf(fit.fit.Succeeded(), *fit.fit.statistics);
 }
 
+namespace {
+
+// The subject's fits in their order, none fitted yet.
+SubjectComparison Unfitted(const StudySubject& subject, const ComparisonOptions& options)
+{
+    SubjectComparison comparison;
+    comparison.id = subject.id;
+    for (FitCriterion criterion : options.criteria)
+        for (ModelKind model : options.models)
+            comparison.fits.push_back({model, criterion, {}});
+    return comparison;
+}
+
+// Fit `fit` of `subject` as the single run of its model and criterion fits it.
+void FitCompared(ComparedFit& fit, const StudySubject& subject, const StudyOptions& base)
+{
+    StudyOptions single = base;
+    single.model = fit.model;
+    single.criterion = fit.criterion;
+    fit.fit = FitSubject(subject, single);
+}
+
+}  // namespace
+
 std::vector<SubjectComparison> CompareStudy(const std::vector<StudySubject>& subjects, const StudyOptions& base,
                                             const ComparisonOptions& options, unsigned jobs,
                                             const std::function<void(std::size_t)>& progress)
 {
     const std::size_t perSubject = options.models.size() * options.criteria.size();
-    std::vector<SubjectComparison> result(subjects.size());
-    for (std::size_t s = 0; s < subjects.size(); ++s) {
-        result[s].id = subjects[s].id;
-        for (FitCriterion criterion : options.criteria)
-            for (ModelKind model : options.models)
-                result[s].fits.push_back({model, criterion, {}});
-    }
+    std::vector<SubjectComparison> result;
+    result.reserve(subjects.size());
+    for (const StudySubject& subject : subjects)
+        result.push_back(Unfitted(subject, options));
     ForEachInParallel(
         subjects.size() * perSubject, jobs,
-        [&](std::size_t i) {
-            ComparedFit& fit = result[i / perSubject].fits[i % perSubject];
-            StudyOptions single = base;
-            single.model = fit.model;
-            single.criterion = fit.criterion;
-            fit.fit = FitSubject(subjects[i / perSubject], single);
-        },
+        [&](std::size_t i) { FitCompared(result[i / perSubject].fits[i % perSubject], subjects[i / perSubject], base); },
         progress);
     return result;
+}
+
+void CompareStudyInOrder(const std::vector<StudySubject>& subjects, const StudyOptions& base,
+                         const ComparisonOptions& options, unsigned jobs,
+                         const std::function<void(SubjectComparison&&)>& take,
+                         const std::function<void(std::size_t)>& progress)
+{
+    const std::size_t perSubject = options.models.size() * options.criteria.size();
+    if (perSubject == 0)
+        return;
+    // The fits one by one, a few neighbours a task, gathered into their subject as they are taken.
+    const SubjectComparison order = subjects.empty() ? SubjectComparison{} : Unfitted(subjects.front(), options);
+    SubjectComparison gathered;
+    MakeInOrder<ComparedFit>(
+        subjects.size() * perSubject, 4, jobs,
+        [&](std::size_t i) {
+            ComparedFit fit = order.fits[i % perSubject];
+            FitCompared(fit, subjects[i / perSubject], base);
+            return fit;
+        },
+        [&](std::size_t i, ComparedFit&& fit) {
+            if (i % perSubject == 0)
+                gathered.id = subjects[i / perSubject].id;
+            gathered.fits.push_back(std::move(fit));
+            if (i % perSubject + 1 == perSubject) {
+                take(std::move(gathered));
+                gathered = {};
+            }
+        },
+        progress);
+}
+
+std::string ComparisonReport(const SubjectComparison& subject)
+{
+    std::string text;
+    for (const ComparedFit& fit : subject.fits)
+        text += ReportSection("Subject: " + subject.id + ", model: " + std::to_string(static_cast<int>(fit.model)) +
+                                  ", criterion: " + std::to_string(static_cast<int>(fit.criterion)),
+                              fit.fit);
+    return text;
 }
 
 std::string ComparisonReports(const std::vector<SubjectComparison>& subjects)
 {
     std::string text;
     for (const SubjectComparison& subject : subjects)
-        for (const ComparedFit& fit : subject.fits)
-            text += ReportSection("Subject: " + subject.id + ", model: " + std::to_string(static_cast<int>(fit.model)) +
-                                      ", criterion: " + std::to_string(static_cast<int>(fit.criterion)),
-                                  fit.fit);
+        text += ComparisonReport(subject);
     return text;
 }
 
-std::vector<std::vector<std::string>> ComparisonSummaryCells(const std::vector<SubjectComparison>& subjects,
-                                                             const ComparisonOptions& options,
-                                                             const std::vector<std::string>& columnNames)
-{
+// The columns of the comparison's summary and where each row's cells come from.
+struct ComparisonSummaryTable::Layout {
     using Extra = std::string ComparisonCells::*;
+    // A column: a single run's, by name, or one of the comparison's.
+    struct Column {
+        std::string name;
+        Extra extra = nullptr;
+    };
+    std::vector<Column> columns;
+    // The single runs' columns by model and criterion: a column's unit may follow the criterion.
+    std::map<std::pair<ModelKind, FitCriterion>, std::map<std::string, std::function<std::string(const SubjectFit&)>>>
+        single;
+    ChoiceRule rule;
+    std::size_t perCriterion = 0;
+};
+
+ComparisonSummaryTable::ComparisonSummaryTable(const ComparisonOptions& options)
+{
+    auto layout = std::make_shared<Layout>();
+    using Extra = Layout::Extra;
     // Where the comparison's own columns stand among the single runs' columns.
     const std::vector<std::pair<std::string, std::vector<std::pair<std::string, Extra>>>> after = {
         {"subject", {{"model", &ComparisonCells::model}, {"criterion", &ComparisonCells::criterion}}},
@@ -158,70 +225,92 @@ std::vector<std::vector<std::string>> ComparisonSummaryCells(const std::vector<S
         {"f_df2", &ComparisonCells::fDf2},    {"f_p", &ComparisonCells::fP},
         {"chosen", &ComparisonCells::chosen}, {"choice_note", &ComparisonCells::choiceNote},
     };
-    // A column: a single run's, by name, or one of the comparison's.
-    struct Column {
-        std::string name;
-        Extra extra = nullptr;
-    };
-    std::vector<Column> columns;
     for (const std::string& name : MergedColumnNames(options.models, options.criteria)) {
-        columns.push_back({name});
+        layout->columns.push_back({name});
         for (const auto& [anchor, extras] : after)
             if (anchor == name)
                 for (const auto& [extraName, member] : extras)
-                    columns.push_back({extraName, member});
+                    layout->columns.push_back({extraName, member});
     }
     for (const auto& [name, member] : atEnd)
-        columns.push_back({name, member});
-    if (!columnNames.empty()) {
-        // A column is asked for by its name without its unit.
-        const auto baseName = [](const std::string& name) { return name.substr(0, name.find(" (")); };
-        std::vector<Column> named;
-        for (const std::string& name : columnNames)
-            for (const Column& column : columns)
-                if (baseName(column.name) == name)
-                    named.push_back(column);
-        columns = std::move(named);
-    }
-
-    std::vector<std::vector<std::string>> cells(1);
-    for (const Column& column : columns)
-        cells.front().push_back(column.name);
-
-    // The single runs' columns by model and criterion: a column's unit may follow the criterion.
-    std::map<std::pair<ModelKind, FitCriterion>, std::map<std::string, std::function<std::string(const SubjectFit&)>>>
-        single;
+        layout->columns.push_back({name, member});
     for (FitCriterion criterion : options.criteria)
         for (ModelKind model : options.models)
             for (SummaryColumn& column : SummaryColumns(model, criterion))
-                single[{model, criterion}].emplace(column.name, std::move(column.cell));
-    const std::size_t perCriterion = options.models.size();
-    for (const SubjectComparison& subject : subjects)
-        for (std::size_t first = 0; first + perCriterion <= subject.fits.size(); first += perCriterion) {
-            const std::span<const ComparedFit> fits(subject.fits.data() + first, perCriterion);
-            const std::vector<ComparisonCells> extras = CellsOfCriterion(fits, options.rule);
-            for (std::size_t i = 0; i < fits.size(); ++i) {
-                const auto& cellOf = single.at({fits[i].model, fits[i].criterion});
-                std::vector<std::string>& row = cells.emplace_back();
-                for (const Column& column : columns) {
-                    if (column.extra) {
-                        row.push_back(extras[i].*column.extra);
-                        continue;
-                    }
-                    const auto found = cellOf.find(column.name);
-                    row.push_back(found != cellOf.end() ? found->second(fits[i].fit) : std::string());
-                }
-            }
-        }
-    return cells;
+                layout->single[{model, criterion}].emplace(column.name, std::move(column.cell));
+    layout->rule = options.rule;
+    layout->perCriterion = options.models.size();
+    layout_ = std::move(layout);
 }
 
-std::string ComparisonSummary(const std::vector<SubjectComparison>& subjects, const ComparisonOptions& options)
+std::vector<std::string> ComparisonSummaryTable::HeaderCells() const
+{
+    std::vector<std::string> header;
+    for (const Layout::Column& column : layout_->columns)
+        header.push_back(column.name);
+    return header;
+}
+
+std::string ComparisonSummaryTable::Header() const { return SummaryLine(HeaderCells()); }
+
+std::vector<std::vector<std::string>> ComparisonSummaryTable::Cells(const SubjectComparison& subject) const
+{
+    std::vector<std::vector<std::string>> rows;
+    const std::size_t perCriterion = layout_->perCriterion;
+    for (std::size_t first = 0; perCriterion > 0 && first + perCriterion <= subject.fits.size(); first += perCriterion) {
+        const std::span<const ComparedFit> fits(subject.fits.data() + first, perCriterion);
+        const std::vector<ComparisonCells> extras = CellsOfCriterion(fits, layout_->rule);
+        for (std::size_t i = 0; i < fits.size(); ++i) {
+            const auto& cellOf = layout_->single.at({fits[i].model, fits[i].criterion});
+            std::vector<std::string>& cells = rows.emplace_back();
+            for (const Layout::Column& column : layout_->columns) {
+                if (column.extra) {
+                    cells.push_back(extras[i].*column.extra);
+                    continue;
+                }
+                const auto found = cellOf.find(column.name);
+                cells.push_back(found != cellOf.end() ? found->second(fits[i].fit) : std::string());
+            }
+        }
+    }
+    return rows;
+}
+
+std::string ComparisonSummaryTable::Rows(const SubjectComparison& subject) const
 {
     std::string text;
-    for (const std::vector<std::string>& row : ComparisonSummaryCells(subjects, options))
-        text += SummaryLine(row);
+    for (const std::vector<std::string>& cells : Cells(subject))
+        text += SummaryLine(cells);
     return text;
+}
+
+std::vector<std::vector<std::string>> ComparisonSummaryCells(const std::vector<SubjectComparison>& subjects,
+                                                             const ComparisonOptions& options,
+                                                             const std::vector<std::string>& columnNames)
+{
+    const ComparisonSummaryTable table(options);
+    const std::vector<std::string> header = table.HeaderCells();
+    // A column is asked for by its name without its unit, in the order asked; every column when none is.
+    std::vector<std::size_t> chosen;
+    const auto baseName = [](const std::string& name) { return name.substr(0, name.find(" (")); };
+    if (columnNames.empty())
+        for (std::size_t c = 0; c < header.size(); ++c)
+            chosen.push_back(c);
+    for (const std::string& name : columnNames)
+        for (std::size_t c = 0; c < header.size(); ++c)
+            if (baseName(header[c]) == name)
+                chosen.push_back(c);
+    const auto pick = [&chosen](const std::vector<std::string>& row) {
+        std::vector<std::string> picked;
+        for (const std::size_t c : chosen)
+            picked.push_back(row[c]);
+        return picked;
+    };
+    std::vector<std::vector<std::string>> cells = {pick(header)};
+    for (const SubjectComparison& subject : subjects)
+        for (const std::vector<std::string>& row : table.Cells(subject))
+            cells.push_back(pick(row));
+    return cells;
 }
 
 std::vector<std::string> ComparisonSummaryMainColumns(const std::vector<ModelKind>& models)
@@ -233,6 +322,15 @@ std::vector<std::string> ComparisonSummaryMainColumns(const std::vector<ModelKin
     for (const char* name : {"wrss", "aic", "chosen"})
         columns.emplace_back(name);
     return columns;
+}
+
+std::string ComparisonSummary(const std::vector<SubjectComparison>& subjects, const ComparisonOptions& options)
+{
+    const ComparisonSummaryTable table(options);
+    std::string text = table.Header();
+    for (const SubjectComparison& subject : subjects)
+        text += table.Rows(subject);
+    return text;
 }
 
 }  // namespace kinora

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,8 +43,17 @@ std::vector<SubjectComparison> CompareStudy(const std::vector<StudySubject>& sub
                                             const ComparisonOptions& options, unsigned jobs,
                                             const std::function<void(std::size_t done)>& progress = {});
 
+// The same, each subject given to `take` on the calling thread in the subjects' order as soon as all
+// its fits are ready, so that only a few subjects' fits are held at a time.
+void CompareStudyInOrder(const std::vector<StudySubject>& subjects, const StudyOptions& base,
+                         const ComparisonOptions& options, unsigned jobs,
+                         const std::function<void(SubjectComparison&&)>& take,
+                         const std::function<void(std::size_t done)>& progress = {});
+
 // Each fit's report after a line naming its subject, model and criterion; lines end with "\n".
 std::string ComparisonReports(const std::vector<SubjectComparison>& subjects);
+// One subject's part of them.
+std::string ComparisonReport(const SubjectComparison& subject);
 
 // The summary: one CSV row per subject, model and criterion, with the union of the single runs'
 // columns (empty where a model has no such quantity), AICc, the largest CV%, the F test of the
@@ -59,5 +69,20 @@ std::vector<std::vector<std::string>> ComparisonSummaryCells(const std::vector<S
 // The summary's main columns: the subject, the model and criterion, the status, the coefficients any
 // of the models has, WRSS, AIC and the choice.
 std::vector<std::string> ComparisonSummaryMainColumns(const std::vector<ModelKind>& models);
+
+// The same summary subject by subject, for a study whose fits are written as they come.
+class ComparisonSummaryTable {
+public:
+    explicit ComparisonSummaryTable(const ComparisonOptions& options);
+    std::string Header() const;
+    std::vector<std::string> HeaderCells() const;
+    // The rows of one subject's fits, as CSV lines and as cells.
+    std::string Rows(const SubjectComparison& subject) const;
+    std::vector<std::vector<std::string>> Cells(const SubjectComparison& subject) const;
+
+private:
+    struct Layout;
+    std::shared_ptr<const Layout> layout_;
+};
 
 }  // namespace kinora

@@ -1,12 +1,13 @@
 #include "fit/study_nca.h"
 
 #include <algorithm>
-#include <thread>
+#include <functional>
 
 #include "core/fault.h"
 #include "core/number_text.h"
 #include "core/point_table.h"
 #include "fit/csv_text.h"
+#include "fit/study.h"
 
 namespace kinora {
 
@@ -56,44 +57,63 @@ std::vector<NcaSample> SubjectSamples(const StudySubject& subject)
     return samples;
 }
 
+namespace {
+
+// A subject's analysis: its own dose, when its rows give one, before the study's.
+NcaResult SubjectNca(const StudySubject& subject, const NcaOptions& options)
+{
+    NcaOptions own = options;
+    if (subject.doseText)
+        if (const std::optional<std::int32_t> subjectDose = TryParseInteger(*subject.doseText))
+            own.dose = *subjectDose;
+    return ComputeNca(SubjectSamples(subject), own);
+}
+
+// An analysis is short, and all cost about the same: a thread takes a run of neighbouring subjects.
+constexpr std::size_t SubjectsPerTask = 256;
+
+}  // namespace
+
+void StudyNcaInOrder(const std::vector<StudySubject>& subjects, NcaRoute route, AucMethod method,
+                     std::optional<double> dose, unsigned jobs,
+                     const std::function<void(std::size_t subject, const NcaResult&)>& take)
+{
+    const NcaOptions options{route, method, dose, 0, std::nullopt};
+    MakeInOrder<NcaResult>(
+        subjects.size(), SubjectsPerTask, jobs, [&](std::size_t i) { return SubjectNca(subjects[i], options); },
+        [&](std::size_t i, NcaResult&& result) { take(i, result); });
+}
+
 std::vector<NcaResult> StudyNca(const std::vector<StudySubject>& subjects, NcaRoute route, AucMethod method,
                                 std::optional<double> dose, unsigned jobs)
 {
     std::vector<NcaResult> results(subjects.size());
-    const NcaOptions options{route, method, dose, 0, std::nullopt};
-    // Each thread takes a run of neighbouring subjects: an analysis is short, and all cost about the same.
-    const std::size_t threads = std::clamp<std::size_t>(jobs, 1, std::max<std::size_t>(subjects.size(), 1));
-    const auto run = [&](std::size_t t) {
-        for (std::size_t i = subjects.size() * t / threads; i < subjects.size() * (t + 1) / threads; ++i) {
-            // A subject's own dose, when its rows give one, before the study's.
-            NcaOptions own = options;
-            if (subjects[i].doseText)
-                if (const std::optional<std::int32_t> subjectDose = TryParseInteger(*subjects[i].doseText))
-                    own.dose = *subjectDose;
-            results[i] = ComputeNca(SubjectSamples(subjects[i]), own);
-        }
-    };
-    std::vector<std::jthread> workers;
-    workers.reserve(threads - 1);
-    for (std::size_t t = 1; t < threads; ++t)
-        workers.emplace_back(run, t);
-    run(0);
-    workers.clear();  // joins, before the results leave
+    StudyNcaInOrder(subjects, route, method, dose, jobs,
+                    [&results](std::size_t i, const NcaResult& result) { results[i] = result; });
     return results;
 }
 
-std::string StudyNcaTable(const std::vector<StudySubject>& subjects, const std::vector<NcaResult>& results)
+std::string StudyNcaHeader()
 {
     std::string text = "subject";
     for (int f = 0; f < NcaFigureCount; ++f)
         text.append(",").append(CsvCell(NcaColumnHeader(static_cast<NcaFigure>(f))));
-    text.append(",reasons\n");
-    for (std::size_t s = 0; s < subjects.size() && s < results.size(); ++s) {
-        text.append(CsvCell(subjects[s].id));
-        for (const NcaValue& figure : results[s].figures)
-            text.append(",").append(figure.value ? RoundTripText(*figure.value) : std::string());
-        text.append(",").append(CsvCell(Reasons(results[s]))).append("\n");
-    }
+    return text.append(",reasons\n");
+}
+
+std::string StudyNcaRow(const StudySubject& subject, const NcaResult& result)
+{
+    std::string text = CsvCell(subject.id);
+    for (const NcaValue& figure : result.figures)
+        text.append(",").append(figure.value ? RoundTripText(*figure.value) : std::string());
+    return text.append(",").append(CsvCell(Reasons(result))).append("\n");
+}
+
+std::string StudyNcaTable(const std::vector<StudySubject>& subjects, const std::vector<NcaResult>& results)
+{
+    std::string text = StudyNcaHeader();
+    for (std::size_t s = 0; s < subjects.size() && s < results.size(); ++s)
+        text.append(StudyNcaRow(subjects[s], results[s]));
     return text;
 }
 

@@ -2,6 +2,8 @@
 // The non-compartmental analysis of a whole study, subject by subject on several threads, and its
 // table: one row per subject with every figure, each column named with its unit.
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,9 +22,18 @@ std::vector<NcaSample> SubjectSamples(const StudySubject& subject);
 std::vector<NcaResult> StudyNca(const std::vector<StudySubject>& subjects, NcaRoute route, AucMethod method,
                                 std::optional<double> dose, unsigned jobs);
 
+// The same, each subject's analysis given to `take` (with the subject's place) on the calling thread in
+// the subjects' order as soon as it is ready, so that only a few analyses are held at a time.
+void StudyNcaInOrder(const std::vector<StudySubject>& subjects, NcaRoute route, AucMethod method,
+                     std::optional<double> dose, unsigned jobs,
+                     const std::function<void(std::size_t subject, const NcaResult&)>& take);
+
 // The table: "subject", every figure under its column header ("AUClast (mkg*min/ml)"), then
 // "reasons": why the figures without a value have none (those of the other route left aside), each
 // reason once. A figure without a value is an empty cell. Lines end with "\n".
 std::string StudyNcaTable(const std::vector<StudySubject>& subjects, const std::vector<NcaResult>& results);
+// The table's header line, and one subject's row.
+std::string StudyNcaHeader();
+std::string StudyNcaRow(const StudySubject& subject, const NcaResult& result);
 
 }  // namespace kinora

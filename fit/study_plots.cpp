@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "core/fault.h"
+#include "core/fit_messages.h"
 #include "files/whole_file.h"
 #include "windows/diagnostic_drawing.h"
 #include "windows/graph_drawing.h"
@@ -83,7 +84,7 @@ QString StatusText(const SubjectFit& fit)
 {
     QString status = QString::fromStdString(fit.status);
     if (fit.fit.status == FitStatus::Advice && !fit.fit.message.empty())
-        status += QStringLiteral(": ") + QString::fromStdString(fit.fit.message);
+        status += QStringLiteral(": ") + QString::fromStdString(std::string(EnglishWords(fit.fit.message)));
     return status;
 }
 

@@ -159,10 +159,11 @@ TEST_F(KinoraFitNca, WithAModelTheRouteIsTheModelsUnlessAskedAndTheFitGoesOn)
 
 TEST_F(KinoraFitNca, WithoutADoseThereIsNoClearanceNorVolumeAndAFailedWriteKeepsTheFileBefore)
 {
-    const FitRun run = Run({QStringLiteral("--nca"), QStringLiteral("OUT"), QStringLiteral("--route"), QStringLiteral("iv"),
-                            QStringLiteral("--dose"), QStringLiteral("0")});
-    ASSERT_EQ(run.exitCode, 0);
-    Row fall = TableRows(FileBytes(out))["fall"];
+    // kinora-fit always has a dose (a --dose of 0 is refused): the analysis without one, as a study's.
+    const auto subjects = std::get<kinora::Study>(ReadStudyFile(Study.toStdString(), '.')).subjects;
+    const std::string table =
+        StudyNcaTable(subjects, StudyNca(subjects, NcaRoute::IvBolus, AucMethod::Linear, std::nullopt, 1));
+    Row fall = TableRows(QByteArray::fromStdString(table))["fall"];
     EXPECT_EQ(fall["Cl_obs (ml/min)"], "");
     EXPECT_EQ(fall["Vss_obs (ml)"], "");
     EXPECT_EQ(fall["reasons"], "no dose");
@@ -171,7 +172,7 @@ TEST_F(KinoraFitNca, WithoutADoseThereIsNoClearanceNorVolumeAndAFailedWriteKeeps
     const QString missing = dir.filePath(QStringLiteral("no folder/nca.csv"));
     const FitRun failed = RunFit({QStringLiteral("--nca"), missing, QStringLiteral("--route"), QStringLiteral("iv"), data});
     EXPECT_EQ(failed.exitCode, 2);
-    EXPECT_EQ(failed.err.toStdString(), "kinora-fit: Cannot create file " + missing.toStdString() + "\n");
+    EXPECT_EQ(failed.err.toStdString(), "kinora-fit: Cannot create file " + missing.toStdString() + ": No such folder\n");
 }
 
 TEST_F(KinoraFitNca, BadUsageExitsTwoSayingWhy)

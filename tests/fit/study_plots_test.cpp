@@ -141,7 +141,10 @@ TEST(StudyPlots, AFailedWriteKeepsTheEarlierPdf)
     other[1] = QStringLiteral("3");
     const ProgramRun run = RunProgram(QStringLiteral(KINORA_FIT_PROGRAM), other, WithoutDisplay());
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_TRUE(run.err.contains("kinora-fit: Cannot create file " + pdf.toUtf8() + "\n")) << run.err.constData();
+    // The folder's permission bits, or for root its immutable flag, say why.
+    EXPECT_TRUE(run.err.contains("kinora-fit: Cannot create file " + pdf.toUtf8() + ": Permission denied\n") ||
+                run.err.contains("kinora-fit: Cannot create file " + pdf.toUtf8() + ": Operation not permitted\n"))
+        << run.err.constData();
     QFile after(pdf);
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), bytes);

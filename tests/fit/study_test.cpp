@@ -16,6 +16,7 @@
 #include <charconv>
 #include <map>
 
+#include "core/fit_messages.h"
 #include "core/fit_statistics.h"
 #include "core/pk_parameters.h"
 #include "core/point_table_text.h"
@@ -141,9 +142,12 @@ TEST_P(StudyTest, EverySubjectAsAFreshPanelFitsItForAnyNumberOfJobs)
         const std::map<std::string, std::string>& row = rows.at(subject.id);
         const QList<QByteArray>& section = sections.at(subject.id);
         if (!panel.CommandButton(MainPanel::Command::SecondApproximation)->isEnabled()) {
-            // The panel's message is the section's only line; the error box adds its full stop.
+            // The panel's message, in English, is the section's only line; the error box adds its full
+            // stop to a fault's words, which are English already.
             ASSERT_FALSE(fresh.dialogs.messages.empty());
-            EXPECT_TRUE(fresh.dialogs.messages.back().text.startsWith(QString::fromUtf8(section.value(0).trimmed())));
+            const std::string shown = fresh.dialogs.messages.back().text.toStdString();
+            EXPECT_TRUE(std::string(EnglishWords(shown)).starts_with(section.value(0).trimmed().toStdString()))
+                << shown << " / " << section.value(0).toStdString();
             EXPECT_EQ(section.size(), 1);
             EXPECT_NE(row.at("status"), "ok");
             EXPECT_EQ(row.at("A"), "");
@@ -314,8 +318,32 @@ TEST(KinoraFitTest, OutputsReplaceEarlierFilesWholeAndAFailedWriteKeepsThem)
     fit = RunFit({QStringLiteral("--model"), QStringLiteral("1"), QStringLiteral("--criterion"), QStringLiteral("0"),
                   QStringLiteral("--summary"), kept, data});
     EXPECT_EQ(fit.exitCode, 2);
-    EXPECT_EQ(fit.err.toStdString(), "kinora-fit: Cannot create file " + kept.toStdString() + "\n");
+    EXPECT_EQ(fit.err.toStdString(), "kinora-fit: Cannot create file " + kept.toStdString() + ": The file is read-only\n");
     EXPECT_EQ(FileBytes(kept), "the user's own file");
+}
+
+// kinora-fit's help, report and summary are English: so are the statuses and the report's lines of a
+// subject the panel would have told in its own words.
+TEST(KinoraFitTest, ASubjectNotFittedIsToldInEnglish)
+{
+    QTemporaryDir dir;
+    const QString data = WriteFile(dir, QStringLiteral("data.csv"),
+                                   "subject,time,conc\nfew,15,2\nfew,30,4\nfew,60,3\n"
+                                   "falling,15,9\nfalling,30,6\nfalling,60,4\nfalling,90,2\n"
+                                   "blq,15,2\nblq,30,4\nblq,60,BLQ\nblq,90,BLQ\n");
+    const QString report = dir.filePath(QStringLiteral("report.txt")), summary = dir.filePath(QStringLiteral("summary.csv"));
+    const FitRun fit = RunFit({QStringLiteral("--model"), QStringLiteral("1"), QStringLiteral("--criterion"),
+                               QStringLiteral("0"), QStringLiteral("--report"), report, QStringLiteral("--summary"),
+                               summary, data});
+    EXPECT_EQ(fit.exitCode, 1) << fit.err.toStdString();
+    const auto rows = SummaryRows(FileBytes(summary));
+    EXPECT_EQ(rows.at("few").at("status"), "fewer than 4 points");
+    EXPECT_EQ(rows.at("falling").at("status"), "advice");
+    EXPECT_EQ(rows.at("blq").at("status"), "fewer than 4 measured points");
+    const auto sections = Sections(FileBytes(report));
+    EXPECT_EQ(sections.at("few"), QList<QByteArray>{"fewer than 4 points\r\n"});
+    EXPECT_EQ(sections.at("falling"), QList<QByteArray>{"a model without absorption suits these points better\r\n"});
+    EXPECT_EQ(sections.at("blq"), QList<QByteArray>{"fewer than 4 measured points\r\n"});
 }
 
 struct UsageCase {
@@ -344,7 +372,15 @@ TEST(KinoraFitTest, BadUsageAndBadFilesExitTwoSayingWhy)
         {"no jobs", fit01 + QStringList{QStringLiteral("--jobs"), QStringLiteral("0"), QStringLiteral("DATA")}, good,
          "kinora-fit: --jobs wants a whole number from 1 to 65536, not '0'\n"},
         {"a fractional dose", fit01 + QStringList{QStringLiteral("--dose"), QStringLiteral("1.5"), QStringLiteral("DATA")},
-         good, "kinora-fit: --dose wants a whole number of mkg, not '1.5'\n"},
+         good, "kinora-fit: --dose wants a whole number of mkg from 1 to 2147483647, not '1.5'\n"},
+        // A report would print a negative dose beside positive volumes, or volumes of none.
+        {"a negative dose", fit01 + QStringList{QStringLiteral("--dose"), QStringLiteral("-100000"), QStringLiteral("DATA")},
+         good, "kinora-fit: --dose wants a whole number of mkg from 1 to 2147483647, not '-100000'\n"},
+        {"no dose", fit01 + QStringList{QStringLiteral("--dose"), QStringLiteral("0"), QStringLiteral("DATA")},
+         good, "kinora-fit: --dose wants a whole number of mkg from 1 to 2147483647, not '0'\n"},
+        // The same for a subject's own dose; the reader's words follow the place.
+        {"a negative dose in the file", fit01 + QStringList{QStringLiteral("DATA")},
+         "subject,time,conc,amt\nS1,0,,-5000\nS1,15,2,\nS1,30,4,\nS1,60,6,\nS1,90,4,\n", "kinora-fit: DATA:2:4: "},
         {"an MRT start beyond the minutes", fit01 + QStringList{QStringLiteral("--mrt"), QStringLiteral("70000"),
                                                                 QStringLiteral("DATA")},
          good, "kinora-fit: --mrt wants a whole number from 0 to 65535, not '70000'\n"},
