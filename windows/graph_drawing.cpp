@@ -421,9 +421,8 @@ public:
     // Draws the label still held back, before the painter is used other than through the surface.
     void Settle()
     {
-        if (held_)
-            Digits()->Draw(painter_, held_->cell, held_->text);
-        held_.reset();
+        FillHeldWhite();
+        DrawHeldInk([](const HeldInk&) { return true; });
     }
 
     // The outline of a rectangle, one pixel wide on its outermost pixels.
@@ -489,22 +488,23 @@ public:
         const QRect cell(left, top, TextWidth(text), TextHeight());
         if (!cell.intersects(QRect(0, 0, width_, height_)))
             return;
-        if (held_ && cell.contains(held_->ink))
-            held_.reset();  // its ink is all under this label's cell
-        Settle();
-        painter_.fillRect(cell, White);
-        if (const DigitGlyphs* digits = Digits(); digits && DigitGlyphs::Sets(text)) {
-            if (const std::optional<QRect> ink = digits->Ink(cell.topLeft(), text)) {
-                if (ink->isValid())
-                    held_ = HeldLabel{cell.topLeft(), text, *ink};
+        const DigitGlyphs* digits = Digits();
+        const bool set = digits && DigitGlyphs::Sets(text);
+        const std::optional<QRect> ink = set ? digits->Ink(cell.topLeft(), text) : std::nullopt;
+        if (!ink) {
+            Settle();
+            painter_.fillRect(cell, White);
+            if (set) {
+                digits->Draw(painter_, cell.topLeft(), text);
                 return;
             }
-            digits->Draw(painter_, cell.topLeft(), text);
+            painter_.setPen(Black);
+            painter_.drawText(cell, LabelFlags, text);
             return;
         }
-        Settle();
-        painter_.setPen(Black);
-        painter_.drawText(cell, LabelFlags, text);
+        HoldWhite(cell);
+        if (ink->isValid())
+            held_.push_back({*ink, cell.topLeft(), text, {}});
     }
 
     // Adds the pixels of one line to the pending ones; Flush draws them.
@@ -534,10 +534,15 @@ public:
 
     void Flush(const QColor& colour)
     {
-        if (held_ && !pending_.empty() && colour != Black) {
+        if (!pending_.empty() && (colour == Black || !held_.empty() || heldWhite_)) {
             QRect reached;
             for (const QPoint& point : pending_)
                 reached |= QRect(point, QSize(1, 1));
+            if (colour == Black && !vector_) {
+                HoldBlack(reached);
+                pending_.clear();
+                return;
+            }
             Reach(reached);
         }
         if (!pending_.empty()) {
@@ -604,19 +609,89 @@ private:
         }
     }
 
-    // A label's glyphs are held back while the next label may cover them: a label one pixel further
-    // along covers all of this one's cell but one strip, which its digits often leave bare. They are
-    // drawn before anything else that reaches their ink, except black lines, which ink as they do.
-    struct HeldLabel {
-        QPoint cell;
+    // Labels and black lines are held back while a later label may cover them: a label one pixel
+    // further along covers all of the one before but one strip, which its digits often leave bare,
+    // and the mark of its tick. Their white cells are held as one rectangle while each adds a strip
+    // to it, and filled before the black drawn after them; black drawn over black ink is the same,
+    // so held black is kept in any order. Everything held is drawn before anything else reaches it.
+    struct HeldInk {
+        QRect box;  // holds every pixel it inks
+        QPoint cell;  // a label's, when `text` is not empty
         QString text;
-        QRect ink;
+        std::vector<QPoint> points;  // otherwise
     };
 
     void Reach(const QRect& area)
     {
-        if (held_ && held_->ink.intersects(area))
+        if ((heldWhite_ && heldWhite_->intersects(area)) ||
+            std::any_of(held_.begin(), held_.end(), [&](const HeldInk& ink) { return ink.box.intersects(area); }))
             Settle();
+    }
+
+    // A white cell: the held black it covers is dropped, the rest it reaches drawn first.
+    void HoldWhite(const QRect& cell)
+    {
+        std::erase_if(held_, [&](const HeldInk& ink) { return cell.contains(ink.box); });
+        const auto reaches = [&](const HeldInk& ink) { return ink.box.intersects(cell); };
+        if (std::any_of(held_.begin(), held_.end(), reaches)) {
+            FillHeldWhite();
+            DrawHeldInk(reaches);
+        }
+        // Two rectangles fill their bounding one when they share a side's span and touch or overlap.
+        const auto joins = [](const QRect& a, const QRect& b) {
+            const bool rows = a.top() == b.top() && a.bottom() == b.bottom() && b.left() <= a.right() + 1 &&
+                              a.left() <= b.right() + 1;
+            const bool columns = a.left() == b.left() && a.right() == b.right() && b.top() <= a.bottom() + 1 &&
+                                 a.top() <= b.bottom() + 1;
+            return rows || columns || a.contains(b) || b.contains(a);
+        };
+        if (heldWhite_ && joins(*heldWhite_, cell)) {
+            heldWhite_ = *heldWhite_ | cell;
+            return;
+        }
+        FillHeldWhite();
+        heldWhite_ = cell;
+    }
+
+    // Black points, held with the points held last, if any of the last two holds points.
+    void HoldBlack(const QRect& box)
+    {
+        auto points = std::find_if(held_.rbegin(), held_.rbegin() + std::min<std::ptrdiff_t>(2, std::ssize(held_)),
+                                   [](const HeldInk& ink) { return ink.text.isEmpty(); });
+        if (points == held_.rbegin() + std::min<std::ptrdiff_t>(2, std::ssize(held_))) {
+            held_.push_back({QRect(), QPoint(), QString(), {}});
+            points = held_.rbegin();
+        }
+        HeldInk& ink = *points;
+        ink.box |= box;
+        ink.points.insert(ink.points.end(), pending_.begin(), pending_.end());
+    }
+
+    void FillHeldWhite()
+    {
+        if (heldWhite_)
+            painter_.fillRect(*heldWhite_, White);
+        heldWhite_.reset();
+    }
+
+    // Draws the held black that `which` picks, the points in one go, and lets it go.
+    template <typename Which>
+    void DrawHeldInk(Which&& which)
+    {
+        std::vector<QPoint> points;
+        for (const HeldInk& ink : held_) {
+            if (!which(ink))
+                continue;
+            if (ink.text.isEmpty())
+                points.insert(points.end(), ink.points.begin(), ink.points.end());
+            else
+                Digits()->Draw(painter_, ink.cell, ink.text);
+        }
+        std::erase_if(held_, which);
+        if (!points.empty()) {
+            painter_.setPen(QPen(Black, 1));
+            painter_.drawPoints(points.data(), static_cast<int>(points.size()));
+        }
     }
 
     // The digit images of the painter's font, where they draw what drawText would: on pixels, at
@@ -677,7 +752,8 @@ private:
     std::vector<QPolygonF> polylines_;
     mutable std::optional<bool> tabularDigits_;
     mutable std::optional<const DigitGlyphs*> digits_;
-    std::optional<HeldLabel> held_;
+    std::vector<HeldInk> held_;
+    std::optional<QRect> heldWhite_;
 };
 
 // The experimental points: a small red ring filled white for each, centred on its place in the plot.
@@ -1244,6 +1320,7 @@ void Draw(QPainter& painter, QSize size, const Experiment& experiment, std::span
             DrawCurve(surface, experiment, curve.equation, curve.params, curve.colour, *kx, *scale);
     if (kx && scale && options.lambdaZ)
         DrawLambdaZMarks(surface, experiment, *options.lambdaZ, *kx, *scale);
+    surface.Settle();
     painter.restore();
 }
 
