@@ -234,6 +234,15 @@ public:
     // The width of such a label, as the font's metrics give it.
     int Width(const QString& text) const { return widths_[static_cast<std::size_t>(text.size())]; }
 
+    // The smallest rectangle holding every pixel that such a label with its cell at `cell` inks, or
+    // nothing when it is not known for this font.
+    std::optional<QRect> Ink(QPoint cell, const QString& text) const
+    {
+        if (!inkKnown_)
+            return std::nullopt;
+        return MeasuredInk(cell, text);
+    }
+
     // Draws such a label in black with its cell's top-left pixel at `cell`.
     void Draw(QPainter& painter, QPoint cell, const QString& text) const
     {
@@ -266,6 +275,7 @@ private:
         for (int n = 0; n <= MaxDigits; ++n)
             digits.widths_[static_cast<std::size_t>(n)] = QFontMetrics(font).horizontalAdvance(QString(n, u'0'));
         // Each digit followed by every digit, "d0d1...d9": every pair, at every place of a long label.
+        std::vector<Inked> inked;
         for (char d = '0'; d <= '9'; ++d) {
             QString label;
             for (char next = '0'; next <= '9'; ++next)
@@ -287,8 +297,87 @@ private:
             setPainter.end();
             if (set != text)
                 return std::nullopt;
+            inked.push_back({cell.topLeft(), label, set});
         }
+        digits.inkKnown_ = digits.MeasureInk(font, inked);
         return digits;
+    }
+
+    QRect MeasuredInk(QPoint cell, const QString& text) const
+    {
+        QRect ink;
+        for (int i = 0; i < static_cast<int>(text.size()); ++i)
+            ink |= ink_[static_cast<std::size_t>(i)][static_cast<std::size_t>(text[i].unicode() - u'0')];
+        return ink.translated(cell);
+    }
+
+    // A label as drawn for the checks: its cell's top-left pixel, its text and its picture.
+    struct Inked {
+        QPoint cell;
+        QString text;
+        QImage image;
+    };
+
+    // The pixels a digit inks at each place of a label, measured one digit at a time. They are known
+    // only where the font sets its digits in solid black, so that the ink of a label is the union of
+    // its digits' and black drawn over it changes nothing; the labels drawn above must have exactly
+    // the ink those measures give them.
+    bool MeasureInk(const QFont& font, const std::vector<Inked>& labels)
+    {
+        const int height = QFontMetrics(font).height();
+        constexpr int Margin = 8;
+        const int width = static_cast<int>(std::ceil(advance_)) + 2 * Margin;
+        QImage image(width, height + 2 * Margin, QImage::Format_RGB32);
+        for (int place = 0; place < MaxDigits; ++place) {
+            // The place's offset in whole pixels moves the picture along; its fraction stays.
+            const int whole = static_cast<int>(std::floor(place * advance_));
+            for (int digit = 0; digit < 10; ++digit) {
+                image.fill(White);
+                QPainter painter(&image);
+                painter.setPen(Black);
+                QGlyphRun run;
+                run.setRawFont(rawFont_);
+                const quint32 glyph = digitGlyphs_[static_cast<std::size_t>(digit)];
+                const QPointF position(place * advance_ - whole, 0);
+                run.setRawData(&glyph, &position, 1);
+                painter.drawGlyphRun(QPointF(Margin, Margin + ascent_), run);
+                painter.end();
+                const std::optional<QRect> ink = InkOf(image);
+                if (!ink)
+                    return false;
+                QRect& measured = ink_[static_cast<std::size_t>(place)][static_cast<std::size_t>(digit)];
+                measured = ink->translated(whole - Margin, -Margin);
+                if (ink->isValid() && (ink->left() == 0 || ink->top() == 0 || ink->right() == width - 1 ||
+                                       ink->bottom() == image.height() - 1))
+                    return false;  // it may reach beyond the picture
+            }
+        }
+        for (const Inked& label : labels) {
+            const std::optional<QRect> ink = InkOf(label.image);
+            if (!ink || *ink != MeasuredInk(label.cell, label.text))
+                return false;
+        }
+        return true;
+    }
+
+    // The smallest rectangle holding the image's pixels that are not white (none: an invalid one),
+    // or nothing when one of them is not black.
+    static std::optional<QRect> InkOf(const QImage& image)
+    {
+        QRect ink;
+        const QRgb white = White.rgb();
+        const QRgb black = Black.rgb();
+        for (int y = 0; y < image.height(); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                if (row[x] == white)
+                    continue;
+                if (row[x] != black)
+                    return std::nullopt;
+                ink |= QRect(x, y, 1, 1);
+            }
+        }
+        return ink;
     }
 
     QRawFont rawFont_;
@@ -296,6 +385,8 @@ private:
     qreal advance_ = 0;
     qreal ascent_ = 0;
     std::array<int, MaxDigits + 1> widths_{};  // of a label of n digits
+    bool inkKnown_ = false;
+    std::array<std::array<QRect, 10>, MaxDigits> ink_{};  // of each digit at each place, from the cell's corner
 };
 
 // The surface with the drawing operations of the graph, in their raster conventions: a line covers
@@ -316,9 +407,22 @@ public:
     int Width() const { return width_; }
     int Height() const { return height_; }
 
+    ~Surface() { Settle(); }
+    Surface(const Surface&) = delete;
+    Surface& operator=(const Surface&) = delete;
+
     void FillRect(int left, int top, int right, int bottom, const QColor& colour)
     {
-        painter_.fillRect(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)), colour);
+        const QRect rect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+        Reach(rect);
+        painter_.fillRect(rect, colour);
+    }
+
+    // Draws the label still held back, before the painter is used other than through the surface.
+    void Settle()
+    {
+        FillHeldWhite();
+        DrawHeldInk([](const HeldInk&) { return true; });
     }
 
     // The outline of a rectangle, one pixel wide on its outermost pixels.
@@ -338,6 +442,7 @@ public:
             return;
         const int x = static_cast<int>(topLeft.x);
         const int y = static_cast<int>(topLeft.y);
+        Reach(QRect(x, y, 4, 4));
         if (vector_) {
             painter_.setPen(QPen(pen, 1));
             painter_.setBrush(brush);
@@ -383,13 +488,23 @@ public:
         const QRect cell(left, top, TextWidth(text), TextHeight());
         if (!cell.intersects(QRect(0, 0, width_, height_)))
             return;
-        painter_.fillRect(cell, White);
-        if (const DigitGlyphs* digits = Digits(); digits && DigitGlyphs::Sets(text)) {
-            digits->Draw(painter_, cell.topLeft(), text);
+        const DigitGlyphs* digits = Digits();
+        const bool set = digits && DigitGlyphs::Sets(text);
+        const std::optional<QRect> ink = set ? digits->Ink(cell.topLeft(), text) : std::nullopt;
+        if (!ink) {
+            Settle();
+            painter_.fillRect(cell, White);
+            if (set) {
+                digits->Draw(painter_, cell.topLeft(), text);
+                return;
+            }
+            painter_.setPen(Black);
+            painter_.drawText(cell, LabelFlags, text);
             return;
         }
-        painter_.setPen(Black);
-        painter_.drawText(cell, LabelFlags, text);
+        HoldWhite(cell);
+        if (ink->isValid())
+            held_.push_back({*ink, cell.topLeft(), text, {}});
     }
 
     // Adds the pixels of one line to the pending ones; Flush draws them.
@@ -419,6 +534,17 @@ public:
 
     void Flush(const QColor& colour)
     {
+        if (!pending_.empty() && (colour == Black || !held_.empty() || heldWhite_)) {
+            QRect reached;
+            for (const QPoint& point : pending_)
+                reached |= QRect(point, QSize(1, 1));
+            if (colour == Black && !vector_) {
+                HoldBlack(reached);
+                pending_.clear();
+                return;
+            }
+            Reach(reached);
+        }
         if (!pending_.empty()) {
             painter_.setPen(QPen(colour, 1));
             painter_.drawPoints(pending_.data(), static_cast<int>(pending_.size()));
@@ -483,6 +609,91 @@ private:
         }
     }
 
+    // Labels and black lines are held back while a later label may cover them: a label one pixel
+    // further along covers all of the one before but one strip, which its digits often leave bare,
+    // and the mark of its tick. Their white cells are held as one rectangle while each adds a strip
+    // to it, and filled before the black drawn after them; black drawn over black ink is the same,
+    // so held black is kept in any order. Everything held is drawn before anything else reaches it.
+    struct HeldInk {
+        QRect box;  // holds every pixel it inks
+        QPoint cell;  // a label's, when `text` is not empty
+        QString text;
+        std::vector<QPoint> points;  // otherwise
+    };
+
+    void Reach(const QRect& area)
+    {
+        if ((heldWhite_ && heldWhite_->intersects(area)) ||
+            std::any_of(held_.begin(), held_.end(), [&](const HeldInk& ink) { return ink.box.intersects(area); }))
+            Settle();
+    }
+
+    // A white cell: the held black it covers is dropped, the rest it reaches drawn first.
+    void HoldWhite(const QRect& cell)
+    {
+        std::erase_if(held_, [&](const HeldInk& ink) { return cell.contains(ink.box); });
+        const auto reaches = [&](const HeldInk& ink) { return ink.box.intersects(cell); };
+        if (std::any_of(held_.begin(), held_.end(), reaches)) {
+            FillHeldWhite();
+            DrawHeldInk(reaches);
+        }
+        // Two rectangles fill their bounding one when they share a side's span and touch or overlap.
+        const auto joins = [](const QRect& a, const QRect& b) {
+            const bool rows = a.top() == b.top() && a.bottom() == b.bottom() && b.left() <= a.right() + 1 &&
+                              a.left() <= b.right() + 1;
+            const bool columns = a.left() == b.left() && a.right() == b.right() && b.top() <= a.bottom() + 1 &&
+                                 a.top() <= b.bottom() + 1;
+            return rows || columns || a.contains(b) || b.contains(a);
+        };
+        if (heldWhite_ && joins(*heldWhite_, cell)) {
+            heldWhite_ = *heldWhite_ | cell;
+            return;
+        }
+        FillHeldWhite();
+        heldWhite_ = cell;
+    }
+
+    // Black points, held with the points held last, if any of the last two holds points.
+    void HoldBlack(const QRect& box)
+    {
+        auto points = std::find_if(held_.rbegin(), held_.rbegin() + std::min<std::ptrdiff_t>(2, std::ssize(held_)),
+                                   [](const HeldInk& ink) { return ink.text.isEmpty(); });
+        if (points == held_.rbegin() + std::min<std::ptrdiff_t>(2, std::ssize(held_))) {
+            held_.push_back({QRect(), QPoint(), QString(), {}});
+            points = held_.rbegin();
+        }
+        HeldInk& ink = *points;
+        ink.box |= box;
+        ink.points.insert(ink.points.end(), pending_.begin(), pending_.end());
+    }
+
+    void FillHeldWhite()
+    {
+        if (heldWhite_)
+            painter_.fillRect(*heldWhite_, White);
+        heldWhite_.reset();
+    }
+
+    // Draws the held black that `which` picks, the points in one go, and lets it go.
+    template <typename Which>
+    void DrawHeldInk(Which&& which)
+    {
+        std::vector<QPoint> points;
+        for (const HeldInk& ink : held_) {
+            if (!which(ink))
+                continue;
+            if (ink.text.isEmpty())
+                points.insert(points.end(), ink.points.begin(), ink.points.end());
+            else
+                Digits()->Draw(painter_, ink.cell, ink.text);
+        }
+        std::erase_if(held_, which);
+        if (!points.empty()) {
+            painter_.setPen(QPen(Black, 1));
+            painter_.drawPoints(points.data(), static_cast<int>(points.size()));
+        }
+    }
+
     // The digit images of the painter's font, where they draw what drawText would: on pixels, at
     // whole-pixel offsets.
     const DigitGlyphs* Digits() const
@@ -541,6 +752,8 @@ private:
     std::vector<QPolygonF> polylines_;
     mutable std::optional<bool> tabularDigits_;
     mutable std::optional<const DigitGlyphs*> digits_;
+    std::vector<HeldInk> held_;
+    std::optional<QRect> heldWhite_;
 };
 
 // The experimental points: a small red ring filled white for each, centred on its place in the plot.
@@ -1098,6 +1311,7 @@ void Draw(QPainter& painter, QSize size, const Experiment& experiment, std::span
         DrawLogConcentrationTicks(surface, experiment.MaxConc, *scale, options.decimalPoint);
     else if (scale)
         DrawConcentrationTicks(surface, experiment.MaxConc, *scale);
+    surface.Settle();
     // On the logarithmic axis the curves are cut where they fall below the lowest decade.
     if (kx && scale && scale->IsLogarithmic())
         painter.setClipRect(QRect(0, 0, W, baseline + 1));
@@ -1106,6 +1320,7 @@ void Draw(QPainter& painter, QSize size, const Experiment& experiment, std::span
             DrawCurve(surface, experiment, curve.equation, curve.params, curve.colour, *kx, *scale);
     if (kx && scale && options.lambdaZ)
         DrawLambdaZMarks(surface, experiment, *options.lambdaZ, *kx, *scale);
+    surface.Settle();
     painter.restore();
 }
 
