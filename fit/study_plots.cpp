@@ -165,7 +165,11 @@ void FitPage(QPainter& painter, QSize page, const StudyPlotFit& plot)
     TextLine(painter, Margin, top, QStringLiteral("C, mkg/ml against time, min"));
     TextLine(painter, right, top, QStringLiteral("C, mkg/ml against time, min: semilogarithmic"));
     top += painter.fontMetrics().height() + 2;
-    const KinoraState& state = fit.fit.state;
+    // A fit that did not end (an advice, too few points, a fault on the way) has no curve to show: its
+    // pictures hold the points alone, and the residuals say there is no fit.
+    KinoraState state = fit.fit.state;
+    if (fit.fit.status != FitStatus::Fitted)
+        state.CurveModel = static_cast<ModelKind>(ModelKindCount);
     GraphOptions linear;
     linear.decimalPoint = DecimalPoint;
     GraphPicture(painter, QPoint(Margin, top), state, linear);
