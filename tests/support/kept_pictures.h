@@ -9,6 +9,16 @@
 
 namespace kinora::test {
 
+// How many pixels of `image` have `colour`.
+inline int CountColour(const QImage& image, QRgb colour)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixel(x, y) == colour;
+    return count;
+}
+
 inline QString PicturePath(const QString& name)
 {
     return QStringLiteral(KINORA_TEST_DATA_DIR "/pictures/") + name + QStringLiteral(".png");

@@ -105,4 +105,17 @@ inline Experiment OneVolumePoints() { return PointsAt({10, 30, 60, 120, 240}, {9
 inline const std::vector<double> TwoVolumeTimes = {5, 15, 30, 60, 90, 120, 180, 240};
 inline const std::vector<double> TwoVolumeConcs = {9.0, 6.5, 4.6, 3.1, 2.4, 2.0, 1.4, 0.95};
 
+// The two-volume points under model 2 with coefficients near their fit and the graph's scales set, as
+// the graph shows them after a fit; weighted as given, or every weight 1.
+inline KinoraState TwoVolumeFitState(const std::vector<double>& weights = {})
+{
+    KinoraState state = DefaultState();
+    state.experiment = PointsAt(TwoVolumeTimes, TwoVolumeConcs, weights);
+    state.experiment.MaxTime = 240;
+    state.experiment.MaxConc = 9;
+    state.CurveModel = ModelKind::TwoCompartment;
+    state.params = {7, 0.06, 3.2, 0.0045, 0};
+    return state;
+}
+
 }  // namespace kinora::test

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "tests/support/kept_pictures.h"
+#include "tests/support/sample_experiment.h"
 #include "windows/graph_pictures.h"
 
 namespace kinora {
@@ -16,23 +17,7 @@ const QSize Designed(347, 327);
 
 // A two-volume experiment with one weight of 4, and coefficients near its fit, so that the residuals
 // take both signs.
-KinoraState FixedFit()
-{
-    KinoraState state = DefaultState();
-    const double times[] = {5, 15, 30, 60, 90, 120, 180, 240};
-    const double concs[] = {9.0, 6.5, 4.6, 3.1, 2.4, 2.0, 1.4, 0.95};
-    for (int i = 0; i < 8; ++i) {
-        state.experiment.PointTime[i] = times[i];
-        state.experiment.PointConc[i] = concs[i];
-        state.experiment.PointWeight[i] = i == 2 ? 4 : 1;
-    }
-    state.experiment.PointCount = 8;
-    state.experiment.MaxTime = 240;
-    state.experiment.MaxConc = 9;
-    state.CurveModel = ModelKind::TwoCompartment;
-    state.params = {7, 0.06, 3.2, 0.0045, 0};
-    return state;
-}
+KinoraState FixedFit() { return test::TwoVolumeFitState({1, 1, 4, 1, 1, 1, 1, 1}); }
 
 GraphOptions View(GraphView view, bool logScale = false) { return GraphOptions{logScale, QLatin1Char(','), view, std::nullopt}; }
 

@@ -14,6 +14,8 @@
 namespace kinora {
 namespace {
 
+using test::CountColour;
+
 constexpr QRgb Black = 0xff000000;
 constexpr QRgb White = 0xffffffff;
 constexpr QRgb Red = 0xffff0000;
@@ -31,15 +33,6 @@ QImage Render(const KinoraState& state, QSize size = Designed)
 }
 
 QRgb At(const QImage& image, int x, int y) { return image.pixel(x, y); }
-
-int CountColour(const QImage& image, QRgb colour)
-{
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            count += image.pixel(x, y) == colour;
-    return count;
-}
 
 // The columns that carry a time tick: black in the row just below the time axis, right of the
 // concentration labels.

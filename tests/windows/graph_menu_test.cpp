@@ -30,17 +30,7 @@ namespace {
 using test::ScriptedDialogs;
 
 // A two-volume experiment and coefficients near its fit.
-KinoraState TwoVolumeFit()
-{
-    KinoraState state = DefaultState();
-    // Weights left by an earlier search; the statistics read the fields.
-    state.experiment = test::PointsAt(test::TwoVolumeTimes, test::TwoVolumeConcs, std::vector<double>(8, 7));
-    state.experiment.MaxTime = 240;
-    state.experiment.MaxConc = 9;
-    state.CurveModel = ModelKind::TwoCompartment;
-    state.params = {7, 0.06, 3.2, 0.0045, 0};
-    return state;
-}
+KinoraState TwoVolumeFit() { return test::TwoVolumeFitState(std::vector<double>(8, 7)); }
 
 QImage Shown(const GraphWindow& form) { return form.Surface()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "core/nca.h"
+#include "tests/support/kept_pictures.h"
+#include "tests/support/sample_experiment.h"
 #include "tests/support/scripted_dialogs.h"
 #include "windows/graph_nca.h"
 #include "windows/graph_pictures.h"
@@ -20,38 +22,15 @@
 namespace kinora {
 namespace {
 
+using test::CountColour;
 using test::ScriptedDialogs;
 
 const QRgb Blue = qRgb(0, 0, 255);
 
 // A falling profile under a model without absorption: an IV bolus.
-KinoraState Bolus()
-{
-    KinoraState state = DefaultState();
-    const double times[] = {5, 15, 30, 60, 90, 120, 180, 240};
-    const double concs[] = {9.0, 6.5, 4.6, 3.1, 2.4, 2.0, 1.4, 0.95};
-    for (std::size_t i = 0; i < 8; ++i) {
-        state.experiment.PointTime[i] = times[i];
-        state.experiment.PointConc[i] = concs[i];
-    }
-    state.experiment.PointCount = 8;
-    state.experiment.MaxTime = 240;
-    state.experiment.MaxConc = 9;
-    state.CurveModel = ModelKind::TwoCompartment;
-    state.params = {7, 0.06, 3.2, 0.0045, 0};
-    return state;
-}
+KinoraState Bolus() { return test::TwoVolumeFitState(); }
 
 QImage Shown(const GraphWindow& form) { return form.Surface()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
-
-int CountColour(const QImage& image, QRgb colour)
-{
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            count += image.pixel(x, y) == colour;
-    return count;
-}
 
 // The line of the window's text that starts with `name`.
 QString FigureLine(const QString& text, const QString& name)
