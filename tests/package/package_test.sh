@@ -17,8 +17,12 @@ done
 for p in kinora kinora-fit; do
   [ -x "$work/root/usr/bin/$p" ] || { echo "$p is not executable"; exit 1; }
 done
-env -u DISPLAY -u WAYLAND_DISPLAY "$work/root/usr/bin/kinora-fit" --help | grep -q -- '--summary' || { echo "kinora-fit does not run"; exit 1; }
-env -u DISPLAY -u WAYLAND_DISPLAY "$work/root/usr/bin/kinora-fit" --version | grep -q '^kinora-fit [0-9]' || { echo "kinora-fit has no version"; exit 1; }
+# The output is taken whole before it is searched: grep -q stops reading at its first match, and the
+# rest of a long help would then meet a closed pipe.
+help=$(env -u DISPLAY -u WAYLAND_DISPLAY "$work/root/usr/bin/kinora-fit" --help) || { echo "kinora-fit does not run"; exit 1; }
+grep -q -- '--summary' <<<"$help" || { echo "kinora-fit's help lacks --summary"; exit 1; }
+version=$(env -u DISPLAY -u WAYLAND_DISPLAY "$work/root/usr/bin/kinora-fit" --version) || { echo "kinora-fit has no version"; exit 1; }
+grep -q '^kinora-fit [0-9]' <<<"$version" || { echo "kinora-fit has no version"; exit 1; }
 desktop-file-validate "$work/root/usr/share/applications/kinora.desktop"
 grep -q '^Icon=kinora$' "$work/root/usr/share/applications/kinora.desktop"
 echo "package $(basename "$deb") holds kinora, kinora-fit, the desktop entry and the icon"
