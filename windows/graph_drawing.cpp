@@ -7,6 +7,7 @@
 #include <QRawFont>
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -679,19 +680,88 @@ private:
     void DrawHeldInk(Which&& which)
     {
         std::vector<QPoint> points;
+        QRect box;
         for (const HeldInk& ink : held_) {
             if (!which(ink))
                 continue;
-            if (ink.text.isEmpty())
+            if (ink.text.isEmpty()) {
                 points.insert(points.end(), ink.points.begin(), ink.points.end());
-            else
+                box |= ink.box;
+            } else {
                 Digits()->Draw(painter_, ink.cell, ink.text);
+            }
         }
         std::erase_if(held_, which);
-        if (!points.empty()) {
+        if (points.empty())
+            return;
+        if (!WholePixels() || painter_.testRenderHint(QPainter::Antialiasing)) {
             painter_.setPen(QPen(Black, 1));
             painter_.drawPoints(points.data(), static_cast<int>(points.size()));
+            return;
         }
+        // On whole pixels a black point is a black pixel, so points side by side along a row (the ticks
+        // along an axis, one to a column) go as the long runs they make, the rest as points. The rows are
+        // laid out as bits over the points' box, where that box is small beside their number.
+        const std::vector<QPoint> loose = FillRowRuns(points, box);
+        if (!loose.empty()) {
+            painter_.setPen(QPen(Black, 1));
+            painter_.drawPoints(loose.data(), static_cast<int>(loose.size()));
+        }
+    }
+
+    // Fills the runs of black points along the rows of `box` that are long enough to be cheaper as
+    // rectangles, and returns the other points. A column's short runs are not: they stay points.
+    std::vector<QPoint> FillRowRuns(const std::vector<QPoint>& points, const QRect& box)
+    {
+        constexpr int LongRun = 8;  // shorter runs cost less as points
+        const int lines = box.height();
+        const std::size_t words = (static_cast<std::size_t>(box.width()) + 63) / 64;
+        // The bits cost far less than the points they save, unless the box is nearly empty.
+        if (!box.isValid() || words * static_cast<std::size_t>(lines) > 16 * points.size())
+            return points;
+        std::vector<std::uint64_t> bits(words * static_cast<std::size_t>(lines));
+        for (const QPoint& point : points) {
+            const auto x = static_cast<std::size_t>(point.x() - box.left());
+            bits[static_cast<std::size_t>(point.y() - box.top()) * words + x / 64] |= std::uint64_t{1} << (x % 64);
+        }
+        std::vector<QPoint> rest;
+        for (int line = 0; line < lines; ++line) {
+            const std::uint64_t* bitsOfLine = bits.data() + static_cast<std::size_t>(line) * words;
+            // The first bit at or after `at` that is set (or clear); past the line when there is none.
+            const auto next = [&](std::size_t at, bool set) {
+                std::size_t word = at / 64;
+                if (word >= words)
+                    return words * 64;
+                std::uint64_t w = (set ? bitsOfLine[word] : ~bitsOfLine[word]) & (~std::uint64_t{0} << (at % 64));
+                while (w == 0) {
+                    if (++word == words)
+                        return words * 64;
+                    w = set ? bitsOfLine[word] : ~bitsOfLine[word];
+                }
+                return word * 64 + static_cast<std::size_t>(std::countr_zero(w));
+            };
+            for (std::size_t at = next(0, true); at < words * 64; at = next(at, true)) {
+                const std::size_t end = next(at, false);
+                const int first = static_cast<int>(at);
+                const int length = static_cast<int>(end - at);
+                const QPoint start = box.topLeft() + QPoint(first, line);
+                if (length >= LongRun)
+                    painter_.fillRect(QRect(start, QSize(length, 1)), Black);
+                else
+                    for (int i = 0; i < length; ++i)
+                        rest.push_back(start + QPoint(i, 0));
+                at = end;
+            }
+        }
+        return rest;
+    }
+
+    // Whether the painter maps the surface's pixels onto the device's one for one.
+    bool WholePixels() const
+    {
+        const QTransform& transform = painter_.deviceTransform();
+        return transform.type() <= QTransform::TxTranslate && transform.dx() == std::floor(transform.dx()) &&
+               transform.dy() == std::floor(transform.dy());
     }
 
     // The digit images of the painter's font, where they draw what drawText would: on pixels, at
@@ -699,11 +769,7 @@ private:
     const DigitGlyphs* Digits() const
     {
         if (!digits_) {
-            const QTransform& transform = painter_.deviceTransform();
-            const bool wholePixels = transform.type() <= QTransform::TxTranslate &&
-                                     transform.dx() == std::floor(transform.dx()) &&
-                                     transform.dy() == std::floor(transform.dy());
-            digits_ = !vector_ && wholePixels ? DigitGlyphs::For(painter_.font()) : nullptr;
+            digits_ = !vector_ && WholePixels() ? DigitGlyphs::For(painter_.font()) : nullptr;
         }
         return *digits_;
     }
