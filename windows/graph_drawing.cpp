@@ -202,6 +202,29 @@ private:
 // The label flags of drawText, for a label in its cell.
 constexpr int LabelFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip;
 
+// QRect's intersects and |, as the paint calls them for every label and tick: inline for rectangles
+// of no negative size, as the graph's are, with QRect's own for any other.
+bool Meets(const QRect& a, const QRect& b)
+{
+    if (a.width() < 0 || a.height() < 0 || b.width() < 0 || b.height() < 0)
+        return a.intersects(b);
+    if (a.isNull() || b.isNull())
+        return false;
+    return a.left() <= b.right() && b.left() <= a.right() && a.top() <= b.bottom() && b.top() <= a.bottom();
+}
+
+QRect Bound(const QRect& a, const QRect& b)
+{
+    if (a.width() < 0 || a.height() < 0 || b.width() < 0 || b.height() < 0)
+        return a | b;
+    if (a.isNull())
+        return b;
+    if (b.isNull())
+        return a;
+    return QRect(QPoint(std::min(a.left(), b.left()), std::min(a.top(), b.top())),
+                 QPoint(std::max(a.right(), b.right()), std::max(a.bottom(), b.bottom())));
+}
+
 // The digits of a font as its glyphs, for the graph's whole-number labels, which it draws in the
 // hundreds where a unit is less than a pixel: a label of digits is set straight from the glyphs at the
 // places drawText gives them (one advance apart, the baseline an ascent below the cell's top) instead
@@ -308,7 +331,7 @@ private:
     {
         QRect ink;
         for (int i = 0; i < static_cast<int>(text.size()); ++i)
-            ink |= ink_[static_cast<std::size_t>(i)][static_cast<std::size_t>(text[i].unicode() - u'0')];
+            ink = Bound(ink, ink_[static_cast<std::size_t>(i)][static_cast<std::size_t>(text[i].unicode() - u'0')]);
         return ink.translated(cell);
     }
 
@@ -479,7 +502,12 @@ public:
         }
         return *tabularDigits_;
     }
-    int TextHeight() const { return painter_.fontMetrics().height(); }
+    int TextHeight() const
+    {
+        if (!textHeight_)
+            textHeight_ = painter_.fontMetrics().height();
+        return *textHeight_;
+    }
 
     // Text with its top-left corner given, black on an opaque white cell.
     void Text(int left, int top, const QString& text)
@@ -487,7 +515,7 @@ public:
         if (left >= width_ || top >= height_)
             return;
         const QRect cell(left, top, TextWidth(text), TextHeight());
-        if (!cell.intersects(QRect(0, 0, width_, height_)))
+        if (!Meets(cell, QRect(0, 0, width_, height_)))
             return;
         const DigitGlyphs* digits = Digits();
         const bool set = digits && DigitGlyphs::Sets(text);
@@ -536,9 +564,14 @@ public:
     void Flush(const QColor& colour)
     {
         if (!pending_.empty() && (colour == Black || !held_.empty() || heldWhite_)) {
-            QRect reached;
-            for (const QPoint& point : pending_)
-                reached |= QRect(point, QSize(1, 1));
+            int left = pending_.front().x(), right = left, top = pending_.front().y(), bottom = top;
+            for (const QPoint& point : pending_) {
+                left = std::min(left, point.x());
+                right = std::max(right, point.x());
+                top = std::min(top, point.y());
+                bottom = std::max(bottom, point.y());
+            }
+            const QRect reached(QPoint(left, top), QPoint(right, bottom));
             if (colour == Black && !vector_) {
                 HoldBlack(reached);
                 pending_.clear();
@@ -624,8 +657,8 @@ private:
 
     void Reach(const QRect& area)
     {
-        if ((heldWhite_ && heldWhite_->intersects(area)) ||
-            std::any_of(held_.begin(), held_.end(), [&](const HeldInk& ink) { return ink.box.intersects(area); }))
+        if ((heldWhite_ && Meets(*heldWhite_, area)) ||
+            std::any_of(held_.begin(), held_.end(), [&](const HeldInk& ink) { return Meets(ink.box, area); }))
             Settle();
     }
 
@@ -633,7 +666,7 @@ private:
     void HoldWhite(const QRect& cell)
     {
         std::erase_if(held_, [&](const HeldInk& ink) { return cell.contains(ink.box); });
-        const auto reaches = [&](const HeldInk& ink) { return ink.box.intersects(cell); };
+        const auto reaches = [&](const HeldInk& ink) { return Meets(ink.box, cell); };
         if (std::any_of(held_.begin(), held_.end(), reaches)) {
             FillHeldWhite();
             DrawHeldInk(reaches);
@@ -647,7 +680,7 @@ private:
             return rows || columns || a.contains(b) || b.contains(a);
         };
         if (heldWhite_ && joins(*heldWhite_, cell)) {
-            heldWhite_ = *heldWhite_ | cell;
+            heldWhite_ = Bound(*heldWhite_, cell);
             return;
         }
         FillHeldWhite();
@@ -664,7 +697,7 @@ private:
             points = held_.rbegin();
         }
         HeldInk& ink = *points;
-        ink.box |= box;
+        ink.box = Bound(ink.box, box);
         ink.points.insert(ink.points.end(), pending_.begin(), pending_.end());
     }
 
@@ -686,7 +719,7 @@ private:
                 continue;
             if (ink.text.isEmpty()) {
                 points.insert(points.end(), ink.points.begin(), ink.points.end());
-                box |= ink.box;
+                box = Bound(box, ink.box);
             } else {
                 Digits()->Draw(painter_, ink.cell, ink.text);
             }
@@ -817,6 +850,7 @@ private:
     std::vector<QPoint> pending_;
     std::vector<QPolygonF> polylines_;
     mutable std::optional<bool> tabularDigits_;
+    mutable std::optional<int> textHeight_;  // the font stays as it is while the surface draws
     mutable std::optional<const DigitGlyphs*> digits_;
     std::vector<HeldInk> held_;
     std::optional<QRect> heldWhite_;
