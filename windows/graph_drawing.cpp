@@ -267,6 +267,23 @@ public:
         return MeasuredInk(cell, text);
     }
 
+    // The pixels of such a label with its cell at `cell` that `cover` leaves, when they are its first
+    // digit's alone and `cover` hides the rest of it; otherwise nothing.
+    std::optional<std::vector<QPoint>> Uncovered(QPoint cell, const QString& text, const QRect& cover) const
+    {
+        if (!inkKnown_ || !firstKnown_)
+            return std::nullopt;
+        const QRect ink = MeasuredInk(cell, text);
+        if (!ink.isValid() || cover.top() > ink.top() || cover.bottom() < ink.bottom() || cover.right() < ink.right() ||
+            cover.left() > cell.x() + restLeft_)
+            return std::nullopt;
+        std::vector<QPoint> pixels;
+        for (const QPoint& pixel : firstInk_[static_cast<std::size_t>(text[0].unicode() - u'0')])
+            if (pixel.x() + cell.x() < cover.left())
+                pixels.push_back(pixel + cell);
+        return pixels;
+    }
+
     // Draws such a label in black with its cell's top-left pixel at `cell`.
     void Draw(QPainter& painter, QPoint cell, const QString& text) const
     {
@@ -371,6 +388,8 @@ private:
                     return false;
                 QRect& measured = ink_[static_cast<std::size_t>(place)][static_cast<std::size_t>(digit)];
                 measured = ink->translated(whole - Margin, -Margin);
+                if (place == 0)
+                    firstInk_[static_cast<std::size_t>(digit)] = BlackPixels(image, QPoint(-Margin, -Margin));
                 if (ink->isValid() && (ink->left() == 0 || ink->top() == 0 || ink->right() == width - 1 ||
                                        ink->bottom() == image.height() - 1))
                     return false;  // it may reach beyond the picture
@@ -381,7 +400,39 @@ private:
             if (!ink || *ink != MeasuredInk(label.cell, label.text))
                 return false;
         }
+        // Left of every later place's ink, a label's pixels are its first digit's alone.
+        restLeft_ = std::numeric_limits<int>::max();
+        for (std::size_t place = 1; place < MaxDigits; ++place)
+            for (const QRect& ink : ink_[place])
+                if (ink.isValid())
+                    restLeft_ = std::min(restLeft_, ink.left());
+        firstKnown_ = true;
+        for (const Inked& label : labels) {
+            std::vector<QPoint> left;
+            for (const QPoint& pixel : BlackPixels(label.image, -label.cell))
+                if (pixel.x() < restLeft_)
+                    left.push_back(pixel);
+            std::vector<QPoint> first;
+            for (const QPoint& pixel : firstInk_[static_cast<std::size_t>(label.text[0].unicode() - u'0')])
+                if (pixel.x() < restLeft_)
+                    first.push_back(pixel);
+            firstKnown_ = firstKnown_ && left == first;
+        }
         return true;
+    }
+
+    // The black pixels of a picture, row by row, moved by `offset`.
+    static std::vector<QPoint> BlackPixels(const QImage& image, QPoint offset)
+    {
+        std::vector<QPoint> pixels;
+        const QRgb black = Black.rgb();
+        for (int y = 0; y < image.height(); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                if (row[x] == black)
+                    pixels.emplace_back(x + offset.x(), y + offset.y());
+        }
+        return pixels;
     }
 
     // The smallest rectangle holding the image's pixels that are not white (none: an invalid one),
@@ -410,6 +461,9 @@ private:
     qreal ascent_ = 0;
     std::array<int, MaxDigits + 1> widths_{};  // of a label of n digits
     bool inkKnown_ = false;
+    std::array<std::vector<QPoint>, 10> firstInk_;  // the pixels of each digit at the first place
+    int restLeft_ = 0;  // left of this column, only the first place inks
+    bool firstKnown_ = false;  // and a label's pixels there are its first digit's
     std::array<std::array<QRect, 10>, MaxDigits> ink_{};  // of each digit at each place, from the cell's corner
 };
 
@@ -667,6 +721,18 @@ private:
     {
         std::erase_if(held_, [&](const HeldInk& ink) { return cell.contains(ink.box); });
         const auto reaches = [&](const HeldInk& ink) { return Meets(ink.box, cell); };
+        // A label the cell hides but for a strip of its first digit leaves just that strip's pixels.
+        for (HeldInk& ink : held_) {
+            if (ink.text.isEmpty() || !reaches(ink))
+                continue;
+            if (std::optional<std::vector<QPoint>> pixels = Digits()->Uncovered(ink.cell, ink.text, cell)) {
+                QRect box;
+                for (const QPoint& pixel : *pixels)
+                    box = Bound(box, QRect(pixel, QSize(1, 1)));
+                ink = {box, QPoint(), QString(), std::move(*pixels)};
+            }
+        }
+        std::erase_if(held_, [](const HeldInk& ink) { return ink.text.isEmpty() && ink.points.empty(); });
         if (std::any_of(held_.begin(), held_.end(), reaches)) {
             FillHeldWhite();
             DrawHeldInk(reaches);
