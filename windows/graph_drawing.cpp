@@ -7,6 +7,7 @@
 #include <QRawFont>
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -201,6 +202,29 @@ private:
 // The label flags of drawText, for a label in its cell.
 constexpr int LabelFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip;
 
+// QRect's intersects and |, as the paint calls them for every label and tick: inline for rectangles
+// of no negative size, as the graph's are, with QRect's own for any other.
+bool Meets(const QRect& a, const QRect& b)
+{
+    if (a.width() < 0 || a.height() < 0 || b.width() < 0 || b.height() < 0)
+        return a.intersects(b);
+    if (a.isNull() || b.isNull())
+        return false;
+    return a.left() <= b.right() && b.left() <= a.right() && a.top() <= b.bottom() && b.top() <= a.bottom();
+}
+
+QRect Bound(const QRect& a, const QRect& b)
+{
+    if (a.width() < 0 || a.height() < 0 || b.width() < 0 || b.height() < 0)
+        return a | b;
+    if (a.isNull())
+        return b;
+    if (b.isNull())
+        return a;
+    return QRect(QPoint(std::min(a.left(), b.left()), std::min(a.top(), b.top())),
+                 QPoint(std::max(a.right(), b.right()), std::max(a.bottom(), b.bottom())));
+}
+
 // The digits of a font as its glyphs, for the graph's whole-number labels, which it draws in the
 // hundreds where a unit is less than a pixel: a label of digits is set straight from the glyphs at the
 // places drawText gives them (one advance apart, the baseline an ascent below the cell's top) instead
@@ -241,6 +265,23 @@ public:
         if (!inkKnown_)
             return std::nullopt;
         return MeasuredInk(cell, text);
+    }
+
+    // The pixels of such a label with its cell at `cell` that `cover` leaves, when they are its first
+    // digit's alone and `cover` hides the rest of it; otherwise nothing.
+    std::optional<std::vector<QPoint>> Uncovered(QPoint cell, const QString& text, const QRect& cover) const
+    {
+        if (!inkKnown_ || !firstKnown_)
+            return std::nullopt;
+        const QRect ink = MeasuredInk(cell, text);
+        if (!ink.isValid() || cover.top() > ink.top() || cover.bottom() < ink.bottom() || cover.right() < ink.right() ||
+            cover.left() > cell.x() + restLeft_)
+            return std::nullopt;
+        std::vector<QPoint> pixels;
+        for (const QPoint& pixel : firstInk_[static_cast<std::size_t>(text[0].unicode() - u'0')])
+            if (pixel.x() + cell.x() < cover.left())
+                pixels.push_back(pixel + cell);
+        return pixels;
     }
 
     // Draws such a label in black with its cell's top-left pixel at `cell`.
@@ -307,7 +348,7 @@ private:
     {
         QRect ink;
         for (int i = 0; i < static_cast<int>(text.size()); ++i)
-            ink |= ink_[static_cast<std::size_t>(i)][static_cast<std::size_t>(text[i].unicode() - u'0')];
+            ink = Bound(ink, ink_[static_cast<std::size_t>(i)][static_cast<std::size_t>(text[i].unicode() - u'0')]);
         return ink.translated(cell);
     }
 
@@ -347,6 +388,8 @@ private:
                     return false;
                 QRect& measured = ink_[static_cast<std::size_t>(place)][static_cast<std::size_t>(digit)];
                 measured = ink->translated(whole - Margin, -Margin);
+                if (place == 0)
+                    firstInk_[static_cast<std::size_t>(digit)] = BlackPixels(image, QPoint(-Margin, -Margin));
                 if (ink->isValid() && (ink->left() == 0 || ink->top() == 0 || ink->right() == width - 1 ||
                                        ink->bottom() == image.height() - 1))
                     return false;  // it may reach beyond the picture
@@ -357,7 +400,39 @@ private:
             if (!ink || *ink != MeasuredInk(label.cell, label.text))
                 return false;
         }
+        // Left of every later place's ink, a label's pixels are its first digit's alone.
+        restLeft_ = std::numeric_limits<int>::max();
+        for (std::size_t place = 1; place < MaxDigits; ++place)
+            for (const QRect& ink : ink_[place])
+                if (ink.isValid())
+                    restLeft_ = std::min(restLeft_, ink.left());
+        firstKnown_ = true;
+        for (const Inked& label : labels) {
+            std::vector<QPoint> left;
+            for (const QPoint& pixel : BlackPixels(label.image, -label.cell))
+                if (pixel.x() < restLeft_)
+                    left.push_back(pixel);
+            std::vector<QPoint> first;
+            for (const QPoint& pixel : firstInk_[static_cast<std::size_t>(label.text[0].unicode() - u'0')])
+                if (pixel.x() < restLeft_)
+                    first.push_back(pixel);
+            firstKnown_ = firstKnown_ && left == first;
+        }
         return true;
+    }
+
+    // The black pixels of a picture, row by row, moved by `offset`.
+    static std::vector<QPoint> BlackPixels(const QImage& image, QPoint offset)
+    {
+        std::vector<QPoint> pixels;
+        const QRgb black = Black.rgb();
+        for (int y = 0; y < image.height(); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                if (row[x] == black)
+                    pixels.emplace_back(x + offset.x(), y + offset.y());
+        }
+        return pixels;
     }
 
     // The smallest rectangle holding the image's pixels that are not white (none: an invalid one),
@@ -386,6 +461,9 @@ private:
     qreal ascent_ = 0;
     std::array<int, MaxDigits + 1> widths_{};  // of a label of n digits
     bool inkKnown_ = false;
+    std::array<std::vector<QPoint>, 10> firstInk_;  // the pixels of each digit at the first place
+    int restLeft_ = 0;  // left of this column, only the first place inks
+    bool firstKnown_ = false;  // and a label's pixels there are its first digit's
     std::array<std::array<QRect, 10>, MaxDigits> ink_{};  // of each digit at each place, from the cell's corner
 };
 
@@ -478,7 +556,12 @@ public:
         }
         return *tabularDigits_;
     }
-    int TextHeight() const { return painter_.fontMetrics().height(); }
+    int TextHeight() const
+    {
+        if (!textHeight_)
+            textHeight_ = painter_.fontMetrics().height();
+        return *textHeight_;
+    }
 
     // Text with its top-left corner given, black on an opaque white cell.
     void Text(int left, int top, const QString& text)
@@ -486,7 +569,7 @@ public:
         if (left >= width_ || top >= height_)
             return;
         const QRect cell(left, top, TextWidth(text), TextHeight());
-        if (!cell.intersects(QRect(0, 0, width_, height_)))
+        if (!Meets(cell, QRect(0, 0, width_, height_)))
             return;
         const DigitGlyphs* digits = Digits();
         const bool set = digits && DigitGlyphs::Sets(text);
@@ -535,9 +618,14 @@ public:
     void Flush(const QColor& colour)
     {
         if (!pending_.empty() && (colour == Black || !held_.empty() || heldWhite_)) {
-            QRect reached;
-            for (const QPoint& point : pending_)
-                reached |= QRect(point, QSize(1, 1));
+            int left = pending_.front().x(), right = left, top = pending_.front().y(), bottom = top;
+            for (const QPoint& point : pending_) {
+                left = std::min(left, point.x());
+                right = std::max(right, point.x());
+                top = std::min(top, point.y());
+                bottom = std::max(bottom, point.y());
+            }
+            const QRect reached(QPoint(left, top), QPoint(right, bottom));
             if (colour == Black && !vector_) {
                 HoldBlack(reached);
                 pending_.clear();
@@ -623,8 +711,8 @@ private:
 
     void Reach(const QRect& area)
     {
-        if ((heldWhite_ && heldWhite_->intersects(area)) ||
-            std::any_of(held_.begin(), held_.end(), [&](const HeldInk& ink) { return ink.box.intersects(area); }))
+        if ((heldWhite_ && Meets(*heldWhite_, area)) ||
+            std::any_of(held_.begin(), held_.end(), [&](const HeldInk& ink) { return Meets(ink.box, area); }))
             Settle();
     }
 
@@ -632,7 +720,19 @@ private:
     void HoldWhite(const QRect& cell)
     {
         std::erase_if(held_, [&](const HeldInk& ink) { return cell.contains(ink.box); });
-        const auto reaches = [&](const HeldInk& ink) { return ink.box.intersects(cell); };
+        const auto reaches = [&](const HeldInk& ink) { return Meets(ink.box, cell); };
+        // A label the cell hides but for a strip of its first digit leaves just that strip's pixels.
+        for (HeldInk& ink : held_) {
+            if (ink.text.isEmpty() || !reaches(ink))
+                continue;
+            if (std::optional<std::vector<QPoint>> pixels = Digits()->Uncovered(ink.cell, ink.text, cell)) {
+                QRect box;
+                for (const QPoint& pixel : *pixels)
+                    box = Bound(box, QRect(pixel, QSize(1, 1)));
+                ink = {box, QPoint(), QString(), std::move(*pixels)};
+            }
+        }
+        std::erase_if(held_, [](const HeldInk& ink) { return ink.text.isEmpty() && ink.points.empty(); });
         if (std::any_of(held_.begin(), held_.end(), reaches)) {
             FillHeldWhite();
             DrawHeldInk(reaches);
@@ -646,7 +746,7 @@ private:
             return rows || columns || a.contains(b) || b.contains(a);
         };
         if (heldWhite_ && joins(*heldWhite_, cell)) {
-            heldWhite_ = *heldWhite_ | cell;
+            heldWhite_ = Bound(*heldWhite_, cell);
             return;
         }
         FillHeldWhite();
@@ -663,7 +763,7 @@ private:
             points = held_.rbegin();
         }
         HeldInk& ink = *points;
-        ink.box |= box;
+        ink.box = Bound(ink.box, box);
         ink.points.insert(ink.points.end(), pending_.begin(), pending_.end());
     }
 
@@ -679,19 +779,88 @@ private:
     void DrawHeldInk(Which&& which)
     {
         std::vector<QPoint> points;
+        QRect box;
         for (const HeldInk& ink : held_) {
             if (!which(ink))
                 continue;
-            if (ink.text.isEmpty())
+            if (ink.text.isEmpty()) {
                 points.insert(points.end(), ink.points.begin(), ink.points.end());
-            else
+                box = Bound(box, ink.box);
+            } else {
                 Digits()->Draw(painter_, ink.cell, ink.text);
+            }
         }
         std::erase_if(held_, which);
-        if (!points.empty()) {
+        if (points.empty())
+            return;
+        if (!WholePixels() || painter_.testRenderHint(QPainter::Antialiasing)) {
             painter_.setPen(QPen(Black, 1));
             painter_.drawPoints(points.data(), static_cast<int>(points.size()));
+            return;
         }
+        // On whole pixels a black point is a black pixel, so points side by side along a row (the ticks
+        // along an axis, one to a column) go as the long runs they make, the rest as points. The rows are
+        // laid out as bits over the points' box, where that box is small beside their number.
+        const std::vector<QPoint> loose = FillRowRuns(points, box);
+        if (!loose.empty()) {
+            painter_.setPen(QPen(Black, 1));
+            painter_.drawPoints(loose.data(), static_cast<int>(loose.size()));
+        }
+    }
+
+    // Fills the runs of black points along the rows of `box` that are long enough to be cheaper as
+    // rectangles, and returns the other points. A column's short runs are not: they stay points.
+    std::vector<QPoint> FillRowRuns(const std::vector<QPoint>& points, const QRect& box)
+    {
+        constexpr int LongRun = 8;  // shorter runs cost less as points
+        const int lines = box.height();
+        const std::size_t words = (static_cast<std::size_t>(box.width()) + 63) / 64;
+        // The bits cost far less than the points they save, unless the box is nearly empty.
+        if (!box.isValid() || words * static_cast<std::size_t>(lines) > 16 * points.size())
+            return points;
+        std::vector<std::uint64_t> bits(words * static_cast<std::size_t>(lines));
+        for (const QPoint& point : points) {
+            const auto x = static_cast<std::size_t>(point.x() - box.left());
+            bits[static_cast<std::size_t>(point.y() - box.top()) * words + x / 64] |= std::uint64_t{1} << (x % 64);
+        }
+        std::vector<QPoint> rest;
+        for (int line = 0; line < lines; ++line) {
+            const std::uint64_t* bitsOfLine = bits.data() + static_cast<std::size_t>(line) * words;
+            // The first bit at or after `at` that is set (or clear); past the line when there is none.
+            const auto next = [&](std::size_t at, bool set) {
+                std::size_t word = at / 64;
+                if (word >= words)
+                    return words * 64;
+                std::uint64_t w = (set ? bitsOfLine[word] : ~bitsOfLine[word]) & (~std::uint64_t{0} << (at % 64));
+                while (w == 0) {
+                    if (++word == words)
+                        return words * 64;
+                    w = set ? bitsOfLine[word] : ~bitsOfLine[word];
+                }
+                return word * 64 + static_cast<std::size_t>(std::countr_zero(w));
+            };
+            for (std::size_t at = next(0, true); at < words * 64; at = next(at, true)) {
+                const std::size_t end = next(at, false);
+                const int first = static_cast<int>(at);
+                const int length = static_cast<int>(end - at);
+                const QPoint start = box.topLeft() + QPoint(first, line);
+                if (length >= LongRun)
+                    painter_.fillRect(QRect(start, QSize(length, 1)), Black);
+                else
+                    for (int i = 0; i < length; ++i)
+                        rest.push_back(start + QPoint(i, 0));
+                at = end;
+            }
+        }
+        return rest;
+    }
+
+    // Whether the painter maps the surface's pixels onto the device's one for one.
+    bool WholePixels() const
+    {
+        const QTransform& transform = painter_.deviceTransform();
+        return transform.type() <= QTransform::TxTranslate && transform.dx() == std::floor(transform.dx()) &&
+               transform.dy() == std::floor(transform.dy());
     }
 
     // The digit images of the painter's font, where they draw what drawText would: on pixels, at
@@ -699,11 +868,7 @@ private:
     const DigitGlyphs* Digits() const
     {
         if (!digits_) {
-            const QTransform& transform = painter_.deviceTransform();
-            const bool wholePixels = transform.type() <= QTransform::TxTranslate &&
-                                     transform.dx() == std::floor(transform.dx()) &&
-                                     transform.dy() == std::floor(transform.dy());
-            digits_ = !vector_ && wholePixels ? DigitGlyphs::For(painter_.font()) : nullptr;
+            digits_ = !vector_ && WholePixels() ? DigitGlyphs::For(painter_.font()) : nullptr;
         }
         return *digits_;
     }
@@ -751,6 +916,7 @@ private:
     std::vector<QPoint> pending_;
     std::vector<QPolygonF> polylines_;
     mutable std::optional<bool> tabularDigits_;
+    mutable std::optional<int> textHeight_;  // the font stays as it is while the surface draws
     mutable std::optional<const DigitGlyphs*> digits_;
     std::vector<HeldInk> held_;
     std::optional<QRect> heldWhite_;
