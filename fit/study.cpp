@@ -315,14 +315,6 @@ std::string ReportSection(const std::string& heading, const SubjectFit& s)
 
 std::string StudyReport(const SubjectFit& fit) { return ReportSection("Subject: " + fit.id, fit); }
 
-std::string StudyReports(const std::vector<SubjectFit>& fits)
-{
-    std::string text;
-    for (const SubjectFit& s : fits)
-        text += StudyReport(s);
-    return text;
-}
-
 std::string SummaryLine(const std::vector<std::string>& cells)
 {
     std::string line;
@@ -347,15 +339,6 @@ std::string SummaryTable::Row(const SubjectFit& fit) const
     for (const SummaryColumn& column : columns_)
         cells.push_back(column.cell(fit));
     return SummaryLine(cells);
-}
-
-std::string StudySummary(const std::vector<SubjectFit>& fits, ModelKind model, FitCriterion criterion)
-{
-    const SummaryTable table(model, criterion);
-    std::string text = table.Header();
-    for (const SubjectFit& s : fits)
-        text += table.Row(s);
-    return text;
 }
 
 std::vector<std::string> StudySummaryMainColumns(ModelKind model)

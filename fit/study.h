@@ -44,10 +44,9 @@ SubjectFit FitSubject(const StudySubject& subject, const StudyOptions& options);
 std::vector<SubjectFit> FitStudy(const std::vector<StudySubject>& subjects, const StudyOptions& options,
                                  unsigned jobs, const std::function<void(std::size_t done)>& progress = {});
 
-// The reports one after another, each after a line naming its subject; lines end with "\n".
-std::string StudyReports(const std::vector<SubjectFit>& fits);
-// One subject's part of them.
+// One subject's report after a line naming its subject; lines end with "\n".
 std::string StudyReport(const SubjectFit& fit);
+
 
 // A subject's report as the report file holds it: `heading`, then the report's lines, or the words of
 // what stopped the fit when there is no report; lines end with "\n".
@@ -128,12 +127,10 @@ void FitStudyInOrder(const std::vector<StudySubject>& subjects, const StudyOptio
         [&](std::size_t, Made&& made) { take(std::move(made)); }, progress);
 }
 
-// The summary: a header line, then one CSV row per subject: the fit, the derived quantities, and the
-// least-squares statistics (WRSS, s, R², AIC, SC, and the SE and CV% of each estimated parameter). The
-// header names each column's unit, the program's own, in parentheses after its name: "A (mkg/ml)".
-std::string StudySummary(const std::vector<SubjectFit>& fits, ModelKind model, FitCriterion criterion);
-
-// The same summary line by line, for a study whose fits are written as they come.
+// The summary, line by line as the fits come: a header line, then one CSV row per subject: the fit, the
+// derived quantities, and the least-squares statistics (WRSS, s, R², AIC, SC, and the SE and CV% of each
+// estimated parameter). The header names each column's unit, the program's own, in parentheses after
+// its name: "A (mkg/ml)".
 class SummaryTable {
 public:
     SummaryTable(ModelKind model, FitCriterion criterion);

@@ -130,22 +130,6 @@ void FitCompared(ComparedFit& fit, const StudySubject& subject, const StudyOptio
 
 }  // namespace
 
-std::vector<SubjectComparison> CompareStudy(const std::vector<StudySubject>& subjects, const StudyOptions& base,
-                                            const ComparisonOptions& options, unsigned jobs,
-                                            const std::function<void(std::size_t)>& progress)
-{
-    const std::size_t perSubject = options.models.size() * options.criteria.size();
-    std::vector<SubjectComparison> result;
-    result.reserve(subjects.size());
-    for (const StudySubject& subject : subjects)
-        result.push_back(Unfitted(subject, options));
-    ForEachInParallel(
-        subjects.size() * perSubject, jobs,
-        [&](std::size_t i) { FitCompared(result[i / perSubject].fits[i % perSubject], subjects[i / perSubject], base); },
-        progress);
-    return result;
-}
-
 void CompareStudyInOrder(const std::vector<StudySubject>& subjects, const StudyOptions& base,
                          const ComparisonOptions& options, unsigned jobs,
                          const std::function<void(SubjectComparison&&)>& take,
@@ -183,14 +167,6 @@ std::string ComparisonReport(const SubjectComparison& subject)
         text += ReportSection("Subject: " + subject.id + ", model: " + std::to_string(static_cast<int>(fit.model)) +
                                   ", criterion: " + std::to_string(static_cast<int>(fit.criterion)),
                               fit.fit);
-    return text;
-}
-
-std::string ComparisonReports(const std::vector<SubjectComparison>& subjects)
-{
-    std::string text;
-    for (const SubjectComparison& subject : subjects)
-        text += ComparisonReport(subject);
     return text;
 }
 
@@ -322,15 +298,6 @@ std::vector<std::string> ComparisonSummaryMainColumns(const std::vector<ModelKin
     for (const char* name : {"wrss", "aic", "chosen"})
         columns.emplace_back(name);
     return columns;
-}
-
-std::string ComparisonSummary(const std::vector<SubjectComparison>& subjects, const ComparisonOptions& options)
-{
-    const ComparisonSummaryTable table(options);
-    std::string text = table.Header();
-    for (const SubjectComparison& subject : subjects)
-        text += table.Rows(subject);
-    return text;
 }
 
 }  // namespace kinora

@@ -37,28 +37,18 @@ struct SubjectComparison {
 // The figures of a fit that the choice and the F test read.
 FitFigures FiguresOf(const ComparedFit& fit);
 
-// Every subject under every combination on `jobs` threads; the results keep the subjects' order.
-// `progress` hears the number of fits done, as FitStudy's does.
-std::vector<SubjectComparison> CompareStudy(const std::vector<StudySubject>& subjects, const StudyOptions& base,
-                                            const ComparisonOptions& options, unsigned jobs,
-                                            const std::function<void(std::size_t done)>& progress = {});
-
-// The same, each subject given to `take` on the calling thread in the subjects' order as soon as all
-// its fits are ready, so that only a few subjects' fits are held at a time.
+// Every subject under every combination on `jobs` threads, each subject given to `take` on the calling
+// thread in the subjects' order as soon as all its fits are ready, so that only a few subjects' fits are
+// held at a time. `progress` hears the number of fits done, as FitStudy's does.
 void CompareStudyInOrder(const std::vector<StudySubject>& subjects, const StudyOptions& base,
                          const ComparisonOptions& options, unsigned jobs,
                          const std::function<void(SubjectComparison&&)>& take,
                          const std::function<void(std::size_t done)>& progress = {});
 
-// Each fit's report after a line naming its subject, model and criterion; lines end with "\n".
-std::string ComparisonReports(const std::vector<SubjectComparison>& subjects);
-// One subject's part of them.
+// One subject's fits' reports, each after a line naming its subject, model and criterion; lines end
+// with "\n".
 std::string ComparisonReport(const SubjectComparison& subject);
 
-// The summary: one CSV row per subject, model and criterion, with the union of the single runs'
-// columns (empty where a model has no such quantity), AICc, the largest CV%, the F test of the
-// nested pair in the larger model's row, and whether the rule chose the model.
-std::string ComparisonSummary(const std::vector<SubjectComparison>& subjects, const ComparisonOptions& options);
 
 // The summary's cells, header first, of the columns named (by their names without the unit, in the
 // order given; every column when none is named).

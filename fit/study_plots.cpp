@@ -12,7 +12,6 @@
 
 #include "core/fault.h"
 #include "core/fit_messages.h"
-#include "files/whole_file.h"
 #include "windows/diagnostic_drawing.h"
 #include "windows/graph_drawing.h"
 #include "windows/lambda_z_marks.h"
@@ -299,8 +298,6 @@ private:
     int line_ = 0;
 };
 
-[[noreturn]] void CannotCreate(const QString& path) { throw Fault(FaultKind::CannotCreateFile, path.toStdString()); }
-
 // The fits of each model and criterion, in the order of their first fit.
 std::vector<std::vector<StudyPlotFit>> FitsByModelAndCriterion(const std::vector<StudyPlotFit>& fits)
 {
@@ -395,15 +392,6 @@ QByteArray StudyPlotsPdf(const std::vector<StudyPlotFit>& fits, const std::vecto
     if (!painter.end())
         return {};
     return bytes;
-}
-
-void SaveStudyPlots(const QString& path, const std::vector<StudyPlotFit>& fits,
-                    const std::vector<std::vector<std::string>>& summary, const StudyPlotsOptions& options)
-{
-    const QByteArray pdf = StudyPlotsPdf(fits, summary, options);
-    if (pdf.isEmpty())
-        CannotCreate(path);
-    ReplaceFile(path, pdf);
 }
 
 }  // namespace kinora

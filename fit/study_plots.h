@@ -52,9 +52,4 @@ std::vector<StudyPlotFit> StudyPlotFits(const std::vector<SubjectComparison>& su
 QByteArray StudyPlotsPdf(const std::vector<StudyPlotFit>& fits, const std::vector<std::vector<std::string>>& summary,
                          const StudyPlotsOptions& options = {});
 
-// Writes the study's PDF at `path`, replacing an earlier file only once the whole PDF is made. Throws
-// "Cannot create file %s" when it cannot be written.
-void SaveStudyPlots(const QString& path, const std::vector<StudyPlotFit>& fits,
-                    const std::vector<std::vector<std::string>>& summary, const StudyPlotsOptions& options = {});
-
 }  // namespace kinora
