@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "core/model_kind.h"
+#include "core/units.h"
 
 namespace kinora {
 
@@ -118,31 +119,31 @@ struct NcaFigureDescription {
 
 // By figure.
 inline constexpr std::array<NcaFigureDescription, NcaFigureCount> NcaFigureDescriptions = {{
-    {"Cmax", "mkg/ml", false},
-    {"Tmax", "min", false},
-    {"Tlast", "min", false},
-    {"Clast", "mkg/ml", false},
-    {"Lambda_z", "1/min", false},
-    {"Lambda_z_lower", "min", false},
-    {"Lambda_z_upper", "min", false},
+    {"Cmax", unit_names::Concentration, false},
+    {"Tmax", unit_names::Minutes, false},
+    {"Tlast", unit_names::Minutes, false},
+    {"Clast", unit_names::Concentration, false},
+    {"Lambda_z", unit_names::PerMinute, false},
+    {"Lambda_z_lower", unit_names::Minutes, false},
+    {"Lambda_z_upper", unit_names::Minutes, false},
     {"No_points_lambda_z", "", true},
     {"Rsq", "", false},
     {"Rsq_adjusted", "", false},
-    {"HL_Lambda_z", "min", false},
-    {"AUClast", "mkg*min/ml", false},
-    {"AUCall", "mkg*min/ml", false},
-    {"AUCINF_obs", "mkg*min/ml", false},
-    {"AUCINF_pred", "mkg*min/ml", false},
+    {"HL_Lambda_z", unit_names::Minutes, false},
+    {"AUClast", unit_names::Area, false},
+    {"AUCall", unit_names::Area, false},
+    {"AUCINF_obs", unit_names::Area, false},
+    {"AUCINF_pred", unit_names::Area, false},
     {"AUC_Percentage_Extrap_obs", "%", false},
-    {"AUMClast", "mkg*min^2/ml", false},
-    {"AUMCINF_obs", "mkg*min^2/ml", false},
-    {"MRTlast", "min", false},
-    {"MRTINF_obs", "min", false},
-    {"Cl_obs", "ml/min", false},
-    {"Vz_obs", "ml", false},
-    {"Vss_obs", "ml", false},
-    {"Tlag", "min", false},
-    {"C0", "mkg/ml", false},
+    {"AUMClast", unit_names::Moment, false},
+    {"AUMCINF_obs", unit_names::Moment, false},
+    {"MRTlast", unit_names::Minutes, false},
+    {"MRTINF_obs", unit_names::Minutes, false},
+    {"Cl_obs", unit_names::MillilitresPerMinute, false},
+    {"Vz_obs", unit_names::Millilitres, false},
+    {"Vss_obs", unit_names::Millilitres, false},
+    {"Tlag", unit_names::Minutes, false},
+    {"C0", unit_names::Concentration, false},
     {"Lambda_z_intercept", "", false},
     {"Span", "", false},
 }};

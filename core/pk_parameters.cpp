@@ -7,24 +7,40 @@
 #include "core/checked.h"
 #include "core/model.h"
 #include "core/number_text.h"
+#include "core/units.h"
 
 namespace kinora {
 
 namespace {
 
 // The names of the derived quantities, by PkQuantity.
-constexpr std::array<const char*, 18> QuantityNames = {
-    "half_life_absorption", "half_life_distribution", "half_life_elimination", "absorption_rate",
-    "elimination_rate",     "k21",                    "k12",                   "time_of_maximum",
-    "maximum_concentration", "distribution_volume",   "central_volume",        "kinetic_volume",
-    "stationary_volume",    "clearance",              "clearance2",            "auc",
-    "mrt",                  "mrt_from",
+// By PkQuantity: its name and its unit.
+struct QuantityWords {
+    std::string_view name;
+    std::string_view unit;
 };
-static_assert(QuantityNames.size() == static_cast<std::size_t>(PkQuantity::MeanResidenceTimeFrom) + 1);
+namespace u = unit_names;
+constexpr std::array<QuantityWords, 18> QuantityTable = {{
+    {"half_life_absorption", u::Minutes},       {"half_life_distribution", u::Minutes},
+    {"half_life_elimination", u::Minutes},      {"absorption_rate", u::PerMinute},
+    {"elimination_rate", u::PerMinute},         {"k21", u::PerMinute},
+    {"k12", u::PerMinute},                      {"time_of_maximum", u::Minutes},
+    {"maximum_concentration", u::Concentration}, {"distribution_volume", u::Millilitres},
+    {"central_volume", u::Millilitres},         {"kinetic_volume", u::Millilitres},
+    {"stationary_volume", u::Millilitres},      {"clearance", u::MillilitresPerMinute},
+    {"clearance2", u::MillilitresPerMinute},    {"auc", u::Area},
+    {"mrt", u::Minutes},                        {"mrt_from", u::Minutes},
+}};
+static_assert(QuantityTable.size() == static_cast<std::size_t>(PkQuantity::MeanResidenceTimeFrom) + 1);
 
 }  // namespace
 
-std::string_view QuantityName(PkQuantity quantity) { return QuantityNames[static_cast<std::size_t>(quantity)]; }
+std::string_view QuantityName(PkQuantity quantity) { return QuantityTable[static_cast<std::size_t>(quantity)].name; }
+std::string_view QuantityUnit(PkQuantity quantity) { return QuantityTable[static_cast<std::size_t>(quantity)].unit; }
+std::string_view ParameterUnit(Parameter parameter)
+{
+    return IsRate(parameter) ? unit_names::PerMinute : unit_names::Concentration;
+}
 
 namespace {
 

@@ -13,8 +13,12 @@ namespace kinora {
 // The quantities of a model, in the order they are computed and reported: its description's.
 inline std::span<const PkQuantity> PkQuantities(ModelKind model) { return Describe(model).quantities; }
 
-// A quantity's name in files and tables, ASCII ("half_life_elimination").
+// A quantity's name in files and tables, ASCII ("half_life_elimination"), and its unit, the program's
+// own ("min").
 std::string_view QuantityName(PkQuantity quantity);
+std::string_view QuantityUnit(PkQuantity quantity);
+// A coefficient's unit: 1/min for a rate, mkg/ml for an amplitude.
+std::string_view ParameterUnit(Parameter parameter);
 
 class PkParameterSink {
 public:

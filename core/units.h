@@ -34,6 +34,13 @@ inline constexpr std::array<Unit, 10> DoseUnits = {{
 }};
 
 std::span<const Unit> UnitsOf(Quantity quantity);
+// The names of the program's own units as its outputs write them after a figure.
+namespace unit_names {
+inline constexpr std::string_view Minutes = "min", PerMinute = "1/min", Concentration = "mkg/ml", Dose = "mkg",
+                                  Millilitres = "ml", MillilitresPerMinute = "ml/min", Area = "mkg*min/ml",
+                                  Moment = "mkg*min^2/ml", SquaredConcentration = "(mkg/ml)^2";
+}  // namespace unit_names
+
 // The program's own unit of a quantity: "min", "mkg/ml", "mkg".
 std::string_view OwnUnit(Quantity quantity);
 // What the quantity is called in messages: "time", "concentration", "dose".

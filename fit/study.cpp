@@ -13,6 +13,7 @@
 
 #include "core/fault.h"
 #include "core/fit_messages.h"
+#include "core/units.h"
 #include "fit/csv_text.h"
 #include "report/report.h"
 
@@ -115,24 +116,13 @@ std::function<std::string(const SubjectFit&)> EstimateCell(Parameter p, std::opt
 
 }  // namespace
 
-// The units of the program's figures, as the summary's header names them after each column's name.
-constexpr std::string_view Concentration = "mkg/ml", PerMinute = "1/min", Minutes = "min", Millilitres = "ml",
-                           MillilitresPerMinute = "ml/min", Squares = "(mkg/ml)^2";
-// By PkQuantity.
-constexpr std::array<std::string_view, 18> QuantityUnits = {
-    Minutes, Minutes, Minutes, PerMinute, PerMinute, PerMinute, PerMinute, Minutes, Concentration, Millilitres,
-    Millilitres, Millilitres, Millilitres, MillilitresPerMinute, MillilitresPerMinute, "mkg*min/ml", Minutes, Minutes,
-};
-
-std::string_view ParameterUnit(Parameter p) { return IsRate(p) ? PerMinute : Concentration; }
-
 // The error's unit is its criterion's: none for the relative error, the squares for least squares.
 std::string_view ErrorUnit(FitCriterion criterion)
 {
     switch (criterion) {
     case FitCriterion::RelativeError: break;
-    case FitCriterion::LeastSquares: return Squares;
-    case FitCriterion::Chebyshev: return Concentration;
+    case FitCriterion::LeastSquares: return unit_names::SquaredConcentration;
+    case FitCriterion::Chebyshev: return unit_names::Concentration;
     }
     return {};
 }
@@ -145,7 +135,7 @@ std::string WithUnit(std::string name, std::string_view unit)
 
 std::string QuantityColumnName(PkQuantity quantity)
 {
-    return WithUnit(std::string(QuantityName(quantity)), QuantityUnits[static_cast<std::size_t>(quantity)]);
+    return WithUnit(std::string(QuantityName(quantity)), QuantityUnit(quantity));
 }
 
 std::vector<SummaryColumn> SummaryColumns(ModelKind model, FitCriterion criterion)
@@ -168,8 +158,8 @@ std::vector<SummaryColumn> SummaryColumns(ModelKind model, FitCriterion criterio
                                                                                  : std::string();
                            }});
     columns.insert(columns.end(), {
-        {WithUnit("wrss", Squares), StatisticCell(&FitStatistics::wrss)},
-        {WithUnit("s", Concentration), StatisticCell(&FitStatistics::residualStandardError)},
+        {WithUnit("wrss", unit_names::SquaredConcentration), StatisticCell(&FitStatistics::wrss)},
+        {WithUnit("s", unit_names::Concentration), StatisticCell(&FitStatistics::residualStandardError)},
         {"r_squared", StatisticCell(&FitStatistics::rSquared)},
         {"aic", StatisticCell(&FitStatistics::aic)},
         {"sc", StatisticCell(&FitStatistics::schwarzCriterion)},

@@ -13,6 +13,7 @@
 #include <array>
 
 #include "core/pk_parameters.h"
+#include "core/units.h"
 #include "windows/dialogs.h"
 #include "windows/fit_statistics_window.h"
 #include "windows/model_captions.h"
@@ -297,6 +298,14 @@ void ModelComparisonWindow::ShowModels()
     modelTable_->setRowCount(static_cast<int>(rows.size()));
     modelTable_->setColumnCount(ModelKindCount);
     modelTable_->setVerticalHeaderLabels(rows);
+    // The units of the coefficients, WRSS and s, the program's own, where the pointer rests on their names.
+    for (const Parameter p : AllParameters) {
+        const std::string_view unit = ParameterUnit(p);
+        modelTable_->verticalHeaderItem(1 + static_cast<int>(p))
+            ->setToolTip(QString::fromUtf8(unit.data(), static_cast<qsizetype>(unit.size())));
+    }
+    modelTable_->verticalHeaderItem(6)->setToolTip(QString::fromUtf8(unit_names::SquaredConcentration.data()));
+    modelTable_->verticalHeaderItem(7)->setToolTip(QString::fromUtf8(unit_names::Concentration.data()));
 
     std::vector<FitFigures> figures;
     bool all = true;
@@ -403,10 +412,11 @@ void ModelComparisonWindow::ShowCriteria()
     columns << QStringLiteral("Spread");
     criterionTable_->setColumnCount(static_cast<int>(columns.size()));
     criterionTable_->setHorizontalHeaderLabels(columns);
-    QStringList rows;
-    const auto fill = [&](const auto& row, const QString& name) {
+    QStringList rows, units;
+    const auto fill = [&](const auto& row, const QString& name, std::string_view unit) {
         const int r = static_cast<int>(rows.size());
         rows << name;
+        units << QString::fromUtf8(unit.data(), static_cast<qsizetype>(unit.size()));
         criterionTable_->setRowCount(r + 1);
         for (int c = 0; c < FitCriterionCount; ++c)
             criterionTable_->setItem(r, c, Cell(StatisticNumber(row.values[static_cast<std::size_t>(c)])));
@@ -415,10 +425,14 @@ void ModelComparisonWindow::ShowCriteria()
     };
     criterionTable_->setRowCount(0);
     for (const SpreadRow<Parameter>& row : spread.coefficients)
-        fill(row, QString::fromUtf8(Describe(row.key).symbol));
+        fill(row, QString::fromUtf8(Describe(row.key).symbol), ParameterUnit(row.key));
     for (const SpreadRow<PkQuantity>& row : spread.quantities)
-        fill(row, QString::fromUtf8(QuantityName(row.key).data(), static_cast<qsizetype>(QuantityName(row.key).size())));
+        fill(row, QString::fromUtf8(QuantityName(row.key).data(), static_cast<qsizetype>(QuantityName(row.key).size())),
+             QuantityUnit(row.key));
     criterionTable_->setVerticalHeaderLabels(rows);
+    // Each row's unit, the program's own, where the pointer rests on its name.
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r)
+        criterionTable_->verticalHeaderItem(r)->setToolTip(units[r]);
     criterionTable_->resizeColumnsToContents();
 }
 
