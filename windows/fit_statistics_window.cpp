@@ -1,7 +1,6 @@
 #include "windows/fit_statistics_window.h"
 
 #include <QPlainTextEdit>
-#include <QKeyEvent>
 #include <QScreen>
 #include <QStringList>
 #include <QVBoxLayout>
@@ -86,7 +85,7 @@ QString FitStatisticsText(const FitStatistics& stats, QChar decimalPoint)
     return lines.join(QLatin1Char('\n'));
 }
 
-FitStatisticsWindow::FitStatisticsWindow(QWidget* parent) : QWidget(parent, Qt::Window), text_(new QPlainTextEdit(this))
+FitStatisticsWindow::FitStatisticsWindow(QWidget* parent) : SideWindow(parent), text_(new QPlainTextEdit(this))
 {
     setWindowTitle(QStringLiteral("Kinora - Статистика подгонки"));
     text_->setReadOnly(true);
@@ -96,16 +95,6 @@ FitStatisticsWindow::FitStatisticsWindow(QWidget* parent) : QWidget(parent, Qt::
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(text_);
-}
-
-// Escape closes the window, as it closes a dialog; the read-only text passes the key on.
-void FitStatisticsWindow::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void FitStatisticsWindow::UpdateStatistics(const FitStatistics& stats, QChar decimalPoint)

@@ -131,7 +131,7 @@ void ComparisonPicture::paintEvent(QPaintEvent*)
 }
 
 ModelComparisonWindow::ModelComparisonWindow(Dialogs& dialogs, Apply apply, QWidget* parent)
-    : QWidget(parent, Qt::Window),
+    : SideWindow(parent),
       dialogs_(dialogs),
       apply_(std::move(apply)),
       tabs_(new QTabWidget(this)),
