@@ -8,6 +8,7 @@
 #include <array>
 
 #include "core/model_kind.h"
+#include "core/pk_parameters.h"
 #include "windows/window_fonts.h"
 
 namespace kinora {
@@ -16,8 +17,14 @@ namespace {
 
 const QString Missing = QStringLiteral("—");
 
-// The parameters by the names of the model equations.
-QString ParameterName(Parameter p) { return QString::fromUtf8(Describe(p).symbol); }
+// The parameters by the names of the model equations, with the unit of their estimates and standard
+// errors as the panel names a column's: "A, mkg/ml".
+QString ParameterName(Parameter p)
+{
+    const std::string_view unit = ParameterUnit(p);
+    return QString::fromUtf8(Describe(p).symbol) + QStringLiteral(", ") +
+           QString::fromUtf8(unit.data(), static_cast<qsizetype>(unit.size()));
+}
 
 QString ModelName(ModelKind model)
 {
@@ -49,6 +56,7 @@ QString FitStatisticsText(const FitStatistics& stats, QChar decimalPoint)
 {
     const auto Number = [decimalPoint](const std::optional<double>& value) { return StatisticNumber(value, decimalPoint); };
     constexpr int Width = 14;  // a number in 6 significant digits takes at most 12 characters
+    constexpr int NameWidth = 11;  // the longest, "A, mkg/ml", and a gap
     QStringList lines;
     lines << QStringLiteral("Standard least-squares statistics, whichever criterion produced the coefficients.");
     lines << QString();
@@ -65,10 +73,10 @@ QString FitStatisticsText(const FitStatistics& stats, QChar decimalPoint)
     for (const auto& [name, value] : figures)
         lines << QString::fromUtf8(name).leftJustified(10) + QStringLiteral("= ") + Number(value);
     lines << QString();
-    lines << QStringLiteral("Parameter") + Column(QStringLiteral("Estimate"), Width) + Column(QStringLiteral("SE"), Width) +
+    lines << QStringLiteral("Parameter").leftJustified(NameWidth) + Column(QStringLiteral("Estimate"), Width) + Column(QStringLiteral("SE"), Width) +
                  Column(QStringLiteral("CV%"), Width);
     for (const ParameterEstimate& e : stats.estimates)
-        lines << ParameterName(e.parameter).leftJustified(9) + Column(Number(e.estimate), Width) +
+        lines << ParameterName(e.parameter).leftJustified(NameWidth) + Column(Number(e.estimate), Width) +
                      Column(Number(e.standardError), Width) + Column(Number(e.cvPercent), Width);
     lines << QString();
     lines << Column(QStringLiteral("Time"), 8) + Column(QStringLiteral("Measured"), Width) +
