@@ -9,6 +9,7 @@
 
 #include "core/model_kind.h"
 #include "core/pk_parameters.h"
+#include "windows/sentence_end.h"
 #include "windows/window_fonts.h"
 
 namespace kinora {
@@ -49,7 +50,7 @@ QString StaleStatisticsLine(const QString& reason)
 {
     return QStringLiteral("These statistics no longer match the graph: %1 They are recomputed as soon as the "
                           "weights can be read.")
-        .arg(reason.endsWith(QLatin1Char('.')) ? reason : reason + QLatin1Char('.'));
+        .arg(EndSentence(reason));
 }
 
 QString FitStatisticsText(const FitStatistics& stats, QChar decimalPoint)
