@@ -16,6 +16,7 @@
 #include "windows/graph_drawing.h"
 #include "windows/lambda_z_marks.h"
 #include "windows/model_captions.h"
+#include "windows/sentence_end.h"
 #include "windows/window_fonts.h"
 
 namespace kinora {
@@ -88,6 +89,14 @@ QString StatusText(const SubjectFit& fit)
 }
 
 
+// The line that names a fit's model and criterion, each caption a sentence of its own.
+QString ModelLine(const StudyPlotFit& plot)
+{
+    return QStringLiteral("Model: ") + EndSentence(QString::fromUtf8(ModelCaptions[static_cast<std::size_t>(plot.model)])) +
+           QStringLiteral("  Criterion: ") +
+           EndSentence(QString::fromUtf8(CriterionCaptions[static_cast<std::size_t>(plot.criterion)]));
+}
+
 // The coefficients with their standard errors and CV%, the least-squares figures, and the NCA's λz
 // figures when there are some, from `top` down in a column `width` wide.
 void FiguresTable(QPainter& painter, int left, int top, int width, const StudyPlotFit& plot)
@@ -151,11 +160,7 @@ void FitPage(QPainter& painter, QSize page, const StudyPlotFit& plot)
     painter.setFont(TextFont(16, true));
     int top = TextLine(painter, Margin, Margin, QStringLiteral("Subject ") + QString::fromStdString(fit.id), width);
     painter.setFont(TextFont(GraphFontPixels + 1));
-    top = TextLine(painter, Margin, top + 4,
-                   QStringLiteral("Model: %1.  Criterion: %2.")
-                       .arg(QString::fromUtf8(ModelCaptions[static_cast<std::size_t>(plot.model)]),
-                            QString::fromUtf8(CriterionCaptions[static_cast<std::size_t>(plot.criterion)])),
-                   width);
+    top = TextLine(painter, Margin, top + 4, ModelLine(plot), width);
     top = TextLine(painter, Margin, top, QStringLiteral("Status: ") + StatusText(fit), width);
     top += 8;
 
@@ -187,14 +192,11 @@ void StudyPage(QPainter& painter, QSize page, const std::vector<StudyPlotFit>& f
 {
     const int width = page.width() - 2 * Margin;
     painter.setFont(TextFont(16, true));
-    int top = TextLine(painter, Margin, Margin, QStringLiteral("Study of %1 fits").arg(fits.size()), width);
+    const QString count = fits.size() == 1 ? QStringLiteral("1 fit") : QStringLiteral("%1 fits").arg(fits.size());
+    int top = TextLine(painter, Margin, Margin, QStringLiteral("Study of ") + count, width);
     painter.setFont(TextFont(GraphFontPixels + 1));
     if (!fits.empty())
-        top = TextLine(painter, Margin, top + 4,
-                       QStringLiteral("Model: %1.  Criterion: %2.")
-                           .arg(QString::fromUtf8(ModelCaptions[static_cast<std::size_t>(fits.front().model)]),
-                                QString::fromUtf8(CriterionCaptions[static_cast<std::size_t>(fits.front().criterion)])),
-                       width);
+        top = TextLine(painter, Margin, top + 4, ModelLine(fits.front()), width);
     top += 8;
 
     std::vector<StudyProfile> profiles;

@@ -1,7 +1,6 @@
 #include "windows/fit_statistics_window.h"
 
 #include <QPlainTextEdit>
-#include <QKeyEvent>
 #include <QScreen>
 #include <QStringList>
 #include <QVBoxLayout>
@@ -9,6 +8,8 @@
 #include <array>
 
 #include "core/model_kind.h"
+#include "core/pk_parameters.h"
+#include "windows/sentence_end.h"
 #include "windows/window_fonts.h"
 
 namespace kinora {
@@ -17,8 +18,14 @@ namespace {
 
 const QString Missing = QStringLiteral("—");
 
-// The parameters by the names of the model equations.
-QString ParameterName(Parameter p) { return QString::fromUtf8(Describe(p).symbol); }
+// The parameters by the names of the model equations, with the unit of their estimates and standard
+// errors as the panel names a column's: "A, mkg/ml".
+QString ParameterName(Parameter p)
+{
+    const std::string_view unit = ParameterUnit(p);
+    return QString::fromUtf8(Describe(p).symbol) + QStringLiteral(", ") +
+           QString::fromUtf8(unit.data(), static_cast<qsizetype>(unit.size()));
+}
 
 QString ModelName(ModelKind model)
 {
@@ -43,13 +50,14 @@ QString StaleStatisticsLine(const QString& reason)
 {
     return QStringLiteral("These statistics no longer match the graph: %1 They are recomputed as soon as the "
                           "weights can be read.")
-        .arg(reason.endsWith(QLatin1Char('.')) ? reason : reason + QLatin1Char('.'));
+        .arg(EndSentence(reason));
 }
 
 QString FitStatisticsText(const FitStatistics& stats, QChar decimalPoint)
 {
     const auto Number = [decimalPoint](const std::optional<double>& value) { return StatisticNumber(value, decimalPoint); };
     constexpr int Width = 14;  // a number in 6 significant digits takes at most 12 characters
+    constexpr int NameWidth = 11;  // the longest, "A, mkg/ml", and a gap
     QStringList lines;
     lines << QStringLiteral("Standard least-squares statistics, whichever criterion produced the coefficients.");
     lines << QString();
@@ -66,10 +74,10 @@ QString FitStatisticsText(const FitStatistics& stats, QChar decimalPoint)
     for (const auto& [name, value] : figures)
         lines << QString::fromUtf8(name).leftJustified(10) + QStringLiteral("= ") + Number(value);
     lines << QString();
-    lines << QStringLiteral("Parameter") + Column(QStringLiteral("Estimate"), Width) + Column(QStringLiteral("SE"), Width) +
+    lines << QStringLiteral("Parameter").leftJustified(NameWidth) + Column(QStringLiteral("Estimate"), Width) + Column(QStringLiteral("SE"), Width) +
                  Column(QStringLiteral("CV%"), Width);
     for (const ParameterEstimate& e : stats.estimates)
-        lines << ParameterName(e.parameter).leftJustified(9) + Column(Number(e.estimate), Width) +
+        lines << ParameterName(e.parameter).leftJustified(NameWidth) + Column(Number(e.estimate), Width) +
                      Column(Number(e.standardError), Width) + Column(Number(e.cvPercent), Width);
     lines << QString();
     lines << Column(QStringLiteral("Time"), 8) + Column(QStringLiteral("Measured"), Width) +
@@ -86,7 +94,7 @@ QString FitStatisticsText(const FitStatistics& stats, QChar decimalPoint)
     return lines.join(QLatin1Char('\n'));
 }
 
-FitStatisticsWindow::FitStatisticsWindow(QWidget* parent) : QWidget(parent, Qt::Window), text_(new QPlainTextEdit(this))
+FitStatisticsWindow::FitStatisticsWindow(QWidget* parent) : SideWindow(parent), text_(new QPlainTextEdit(this))
 {
     setWindowTitle(QStringLiteral("Kinora - Статистика подгонки"));
     text_->setReadOnly(true);
@@ -96,16 +104,6 @@ FitStatisticsWindow::FitStatisticsWindow(QWidget* parent) : QWidget(parent, Qt::
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(text_);
-}
-
-// Escape closes the window, as it closes a dialog; the read-only text passes the key on.
-void FitStatisticsWindow::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void FitStatisticsWindow::UpdateStatistics(const FitStatistics& stats, QChar decimalPoint)

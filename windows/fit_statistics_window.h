@@ -2,9 +2,9 @@
 // The fit statistics of the coefficients the graph shows, as selectable monospaced text.
 
 #include <QString>
-#include <QWidget>
 
 #include "core/fit_statistics.h"
+#include "windows/side_window.h"
 
 class QPlainTextEdit;
 
@@ -20,7 +20,7 @@ QString StaleStatisticsLine(const QString& reason);
 // A figure as the statistics show it: six significant digits with `decimalPoint`, "—" for none.
 QString StatisticNumber(const std::optional<double>& value, QChar decimalPoint = QLatin1Char('.'));
 
-class FitStatisticsWindow : public QWidget {
+class FitStatisticsWindow : public SideWindow {
     Q_OBJECT
 public:
     explicit FitStatisticsWindow(QWidget* parent = nullptr);
@@ -32,9 +32,6 @@ public:
     // The statistics shown no longer match the graph, for `reason`: the window says so above them.
     void MarkStale(const QString& reason);
     QPlainTextEdit* TextView() const { return text_; }
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QPlainTextEdit* text_;

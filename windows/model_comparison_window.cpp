@@ -131,7 +131,7 @@ void ComparisonPicture::paintEvent(QPaintEvent*)
 }
 
 ModelComparisonWindow::ModelComparisonWindow(Dialogs& dialogs, Apply apply, QWidget* parent)
-    : QWidget(parent, Qt::Window),
+    : SideWindow(parent),
       dialogs_(dialogs),
       apply_(std::move(apply)),
       tabs_(new QTabWidget(this)),
@@ -149,6 +149,7 @@ ModelComparisonWindow::ModelComparisonWindow(Dialogs& dialogs, Apply apply, QWid
     criterionNote_->setWordWrap(true);
     modelTable_->setSelectionBehavior(QAbstractItemView::SelectColumns);
     modelTable_->setSelectionMode(QAbstractItemView::SingleSelection);
+    modelTable_->setWordWrap(true);
     criterionTable_->setSelectionMode(QAbstractItemView::NoSelection);
 
     auto* models = new QWidget(this);
@@ -360,6 +361,8 @@ void ModelComparisonWindow::ShowModels()
     modelTable_->resizeColumnsToContents();
     for (int m = 0; m < ModelKindCount; ++m)
         modelTable_->setColumnWidth(m, std::min(modelTable_->columnWidth(m), 190));
+    // A long advice or fault wraps in its narrow column and is read whole.
+    modelTable_->resizeRowToContents(0);
     if (const std::optional<ModelKind> selected = SelectedModel())
         modelTable_->selectColumn(static_cast<int>(*selected));
 

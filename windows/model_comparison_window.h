@@ -3,7 +3,6 @@
 // under every criterion, off the user-interface thread; the fits side by side with the model the
 // choice rule picks, their curves over the points, and the spread of the estimates across criteria.
 
-#include <QWidget>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -13,6 +12,7 @@
 
 #include "core/comparison_fits.h"
 #include "windows/graph_drawing.h"
+#include "windows/side_window.h"
 
 class QLabel;
 class QProgressBar;
@@ -41,7 +41,7 @@ private:
     GraphOptions options_;
 };
 
-class ModelComparisonWindow : public QWidget {
+class ModelComparisonWindow : public SideWindow {
     Q_OBJECT
 public:
     // `apply` puts a model and the search that fitted it into the panel, as a user would.

@@ -87,7 +87,7 @@ QString NcaText(const NcaResult& result, const NcaOptions& options)
 }
 
 NcaWindow::NcaWindow(QWidget* parent)
-    : QWidget(parent, Qt::Window),
+    : SideWindow(parent),
       text_(new QPlainTextEdit(this)),
       methodChoice_(new QComboBox(this)),
       bestFitButton_(new QPushButton(QStringLiteral("best fit"), this))

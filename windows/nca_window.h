@@ -3,9 +3,9 @@
 // the choice of the AUC method and the command that gives λz back to the best fit.
 
 #include <QString>
-#include <QWidget>
 
 #include "core/nca.h"
+#include "windows/side_window.h"
 
 class QComboBox;
 class QPlainTextEdit;
@@ -17,7 +17,7 @@ namespace kinora {
 // were chosen), then one line per figure with its value and unit, or "—" and why it has none.
 QString NcaText(const NcaResult& result, const NcaOptions& options);
 
-class NcaWindow : public QWidget {
+class NcaWindow : public SideWindow {
     Q_OBJECT
 public:
     explicit NcaWindow(QWidget* parent = nullptr);

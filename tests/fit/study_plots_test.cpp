@@ -163,9 +163,12 @@ TEST(StudyPlots, AComparisonHasAFirstPageEachModelAndCriterionAPageEachFitAndIts
     EXPECT_EQ(reading->text.count(QStringLiteral("Study of 6 fits")), 4);
     for (const QString& subject : StudySubjects)
         EXPECT_EQ(reading->text.count(QStringLiteral("Subject ") + subject), 4) << subject.toStdString();
-    for (const char* line : {"Model: 1 Vol, with adsorption.\\s+Criterion: Наим. квадраты.",
-                             "Model: 2 Vol, with adsorption.\\s+Criterion: Наим.отн. погреш.."})
-        EXPECT_EQ(reading->text.count(QRegularExpression(QString::fromUtf8(line))), 1 + 6) << line;  // its first page, its fits
+    // The criterion whose caption ends with a full stop ends its sentence with that one.
+    for (const char* line : {"Model: 1 Vol, with adsorption\\.\\s+Criterion: Наим\\. квадраты\\.$",
+                             "Model: 2 Vol, with adsorption\\.\\s+Criterion: Наим\\.отн\\. погреш\\.$"})
+        EXPECT_EQ(reading->text.count(QRegularExpression(QString::fromUtf8(line), QRegularExpression::MultilineOption)), 1 + 6)
+            << line;  // its first page, its fits
+    EXPECT_FALSE(reading->text.contains(QStringLiteral(".."))) << "a full stop twice";
     const QRegularExpression header(
         QStringLiteral("^subject\\s+model\\s+criterion\\s+status\\s+A \\(mkg/ml\\).*\\s+aic\\s+chosen$"),
         QRegularExpression::MultilineOption);
@@ -173,6 +176,33 @@ TEST(StudyPlots, AComparisonHasAFirstPageEachModelAndCriterionAPageEachFitAndIts
     // The row of each fit: the subject, its model and criterion, and whether it was chosen.
     const QRegularExpression row(QStringLiteral("^rise\\s+3\\s+1\\s+ok\\s.*\\s(yes|no)$"), QRegularExpression::MultilineOption);
     EXPECT_EQ(reading->text.count(row), 1);
+}
+
+// A study of one subject: its first page counts one fit, and the heading of the relative-error
+// criterion, whose caption ends with a full stop, has no second one.
+TEST(StudyPlots, TheHeadingsOfOneFitUnderTheRelativeErrorReadAsSentences)
+{
+    const StudyReading reading = ReadStudyFile("subject,time,conc\nsolo,10,5\nsolo,20,5\nsolo,40,4\nsolo,80,2.5\nsolo,160,1\n", '.');
+    ASSERT_TRUE(std::holds_alternative<Study>(reading));
+    StudyOptions options;
+    options.model = ModelKind::TwoCompartment;
+    options.criterion = FitCriterion::RelativeError;
+    const std::vector<SubjectFit> fits = {FitSubject(std::get<Study>(reading).subjects.front(), options)};
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("one.pdf"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(StudyPlotsPdf(StudyPlotFits(fits, options), {{"subject", "status"}, {"solo", fits.front().status}}));
+    file.close();
+    const std::optional<PdfReading> pdf = ReadPdf(path);
+    if (!pdf)
+        GTEST_SKIP() << "poppler's pdfinfo and pdftotext are not installed (scripts/setup installs them)";
+    const QRegularExpression study(QStringLiteral("^\\s*Study of 1 fit$"), QRegularExpression::MultilineOption);
+    EXPECT_EQ(pdf->text.count(study), 1) << pdf->text.toStdString();
+    const QRegularExpression heading(QStringLiteral("^\\s*Model: 2 Vol, No adsorption\\.\\s+Criterion: Наим\\.отн\\. погреш\\.$"),
+                                     QRegularExpression::MultilineOption);
+    EXPECT_EQ(pdf->text.count(heading), 2) << "the study's page and the subject's";
+    EXPECT_FALSE(pdf->text.contains(QStringLiteral(".."))) << "a full stop twice";
 }
 
 // A fit's semilogarithmic picture marks the λz points of the study's analysis on the fit's own points: a

@@ -4,10 +4,12 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTableWidget>
 
+#include "core/fit_messages.h"
 #include "tests/panel/panel_fixture.h"
 #include "tests/panel/panel_snapshot.h"
 #include "windows/graph_window.h"
@@ -191,6 +193,28 @@ TEST_F(ModelComparison, RisingPointsLeaveTheModelsWithoutAbsorptionOutWithTheirA
     window.SelectModel(ModelKind::OneCompartment);
     EXPECT_FALSE(window.ApplyButton()->isEnabled());
     EXPECT_TRUE(window.ChoiceNote()->text().contains(QStringLiteral("These fits are under")));
+}
+
+// An advice is longer than its model's column is wide: the status cell wraps it and is tall enough
+// for all its lines, instead of cutting it short.
+TEST_F(ModelComparison, ALongAdviceIsShownWholeInItsStatusCell)
+{
+    for (std::size_t i = 0; i < SampleRows.size(); ++i)
+        user.SetRow(static_cast<int>(i) + 1, QString::number(SampleRows[i].time), QString::number(SampleRows[i].conc));
+    ModelComparisonWindow& window = user.CompareAndWait();
+    window.show();
+    QTableWidget* table = window.ModelTable();
+    const QFontMetrics metrics(table->font());
+    for (int m : {0, 2}) {
+        const QTableWidgetItem* status = table->item(0, m);
+        ASSERT_NE(status, nullptr);
+        EXPECT_EQ(status->text().toStdString(), UseAbsorptionModelWords.panel);
+        const int room = table->columnWidth(m) - 8;  // the cell's margins
+        ASSERT_GT(metrics.horizontalAdvance(status->text()), room) << "the advice fits on one line";
+        const QRect whole = metrics.boundingRect(QRect(0, 0, room, 1000), Qt::TextWordWrap, status->text());
+        EXPECT_GE(table->rowHeight(0), whole.height()) << "model " << m;
+    }
+    EXPECT_EQ(table->rowHeight(1), table->verticalHeader()->defaultSectionSize()) << "the other rows keep one line";
 }
 
 }  // namespace

@@ -113,7 +113,7 @@ bool IsKnownMessage(const RecordedMessage& m)
     switch (m.icon) {
     case MessageIcon::Information:
         return m.caption == QStringLiteral("Information") && m.buttons == ok &&
-               (m.text == QString::fromUtf8(RowsIncompleteMessage) ||
+               (m.text == QString::fromUtf8(RowsIncompleteMessage) || m.text == QString::fromUtf8(TooFewPointsMessage) ||
                 m.text == QString::fromUtf8(AdviceMessage(ShapeAdvice::UseAbsorptionModel)) ||
                 m.text == QString::fromUtf8(AdviceMessage(ShapeAdvice::UseNoAbsorptionModel)) ||
                 m.text == QStringLiteral("Рисунок сохраняется в файл .png, .svg или .pdf") ||
@@ -853,6 +853,7 @@ private:
         } else if (kind == 5) {
             Note(QStringLiteral("Escape in the analysis"));
             QTest::keyClick(window->Text(), Qt::Key_Escape);
+            ASSERT_FALSE(window->isVisible()) << History();
         } else {
             Note(QStringLiteral("the analysis window closed"));
             window->close();
@@ -915,30 +916,34 @@ private:
         ASSERT_EQ(window->Tabs()->currentIndex(), tab) << History();
     }
 
-    // A click on a model's column of the comparison, in its header or one of its cells.
+    // A click on a model's column of the comparison, in its header or one of its cells. As a user
+    // would, the walk first scrolls the column (and the cell's row) into view where the window is too
+    // small for every column, then clicks inside what is visible of it: a press on a column partly
+    // out of view would scroll it, and the release would land elsewhere.
     void ClickModelColumn(ModelComparisonWindow* window)
     {
         const int column = Between(0, ModelKindCount - 1);
         QTableWidget* table = window->ModelTable();
         if (!table->isVisible())
             ClickTab(window, 0);
-        // A column wholly in view takes the click; one partly out of view is scrolled into view by
-        // the press, and the release lands elsewhere.
         QWidget* target = nullptr;
         QRect place;
         if (Chance(2)) {
+            table->scrollTo(table->model()->index(std::max(0, table->rowAt(0)), column));
             QHeaderView* header = table->horizontalHeader();
             target = header->viewport();
             place = QRect(header->sectionViewportPosition(column), 0, header->sectionSize(column), header->height());
         } else {
+            const QModelIndex cell = table->model()->index(Between(0, table->rowCount() - 1), column);
+            table->scrollTo(cell);
             target = table->viewport();
-            place = table->visualRect(table->model()->index(Between(0, table->rowCount() - 1), column));
+            place = table->visualRect(cell);
         }
-        Note(QStringLiteral("a click on model %1's column").arg(column));
+        place = place.intersected(target->rect());
+        Note(QStringLiteral("a click on model %1's column at %2,%3").arg(column).arg(place.center().x()).arg(place.center().y()));
+        ASSERT_FALSE(place.isEmpty()) << "the column is not in view\n" << History();
         QTest::mouseClick(target, Qt::LeftButton, {}, place.center());
-        if (target->rect().contains(place)) {
-            ASSERT_EQ(window->SelectedModel(), static_cast<ModelKind>(column)) << History();
-        }
+        ASSERT_EQ(window->SelectedModel(), static_cast<ModelKind>(column)) << History();
     }
 
     void ComparisonWindowAction()
@@ -980,7 +985,8 @@ private:
             break;
         case 5:
             Note(QStringLiteral("Escape in the comparison"));
-            QTest::keyClick(window, Qt::Key_Escape);
+            QTest::keyClick(window->Tabs()->currentWidget(), Qt::Key_Escape);
+            ASSERT_FALSE(window->isVisible()) << History();
             break;
         default:
             Note(QStringLiteral("the comparison window closed"));

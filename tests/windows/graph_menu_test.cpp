@@ -375,10 +375,28 @@ TEST(FitStatisticsText, FiguresThatCannotBeFormedReadAsADashWithTheReason)
               QStringLiteral("Standard least-squares statistics, whichever criterion produced the coefficients."));
     EXPECT_TRUE(lines.contains(QStringLiteral("s         = —")));
     EXPECT_TRUE(lines.contains(QStringLiteral("SC (BIC)  = %1").arg(*stats.schwarzCriterion, 0, 'g', 6)));
-    EXPECT_TRUE(lines.contains(QStringLiteral("α                  0.03             —             —")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("α, 1/min             0.03             —             —")));
     EXPECT_EQ(lines.back(), QStringLiteral("— s and the standard errors need more points of weight above 0 than parameters (N = 4, p = 5)."));
     for (const QString& line : lines)
         EXPECT_FALSE(line.contains(QStringLiteral("nan")) || line.contains(QStringLiteral("inf"))) << line.toStdString();
+}
+
+// The coefficients and their standard errors carry the program's units, as the panel names a column's;
+// the columns stay in line under their headings.
+TEST(FitStatisticsText, EachCoefficientNamesTheUnitOfItsEstimateAndError)
+{
+    const FitStatistics stats = ComputeFitStatistics(ModelKind::OneCompartmentAbsorption,
+                                                     test::PointsAt({10, 30, 60, 120, 240}, {3.1, 5.2, 4.4, 2.6, 0.9}),
+                                                     {8, 0.01, 0.05});
+    const QStringList lines = FitStatisticsText(stats).split(QLatin1Char('\n'));
+    const qsizetype header = lines.indexOf(QStringLiteral("Parameter        Estimate            SE           CV%"));
+    ASSERT_GE(header, 0) << FitStatisticsText(stats).toStdString();
+    const char* const names[] = {"A, mkg/ml  ", "α, 1/min   ", "β, 1/min   "};
+    for (int i = 0; i < 3; ++i) {
+        const QString line = lines.value(header + 1 + i);
+        EXPECT_TRUE(line.startsWith(QString::fromUtf8(names[i]))) << line.toStdString();
+        EXPECT_EQ(line.size(), lines[header].size()) << line.toStdString();
+    }
 }
 
 }  // namespace
