@@ -415,13 +415,14 @@ QByteArray PlotsPdf(const std::vector<StudyPlotFit>& fits, const std::vector<std
 // What the PDF's pages keep of a fit: what they draw and what their tables show; not the report, which
 // is written, the derived quantities, which the pages' summary does not show, the search or the
 // residuals, which the pictures compute again from the points and coefficients.
+// Each is let go with its room (assigning {} would keep the room).
 void KeepForPages(SubjectFit& fit)
 {
-    fit.reportLines = {};
-    fit.quantities = {};
+    fit.reportLines = std::vector<std::string>();
+    fit.quantities = std::vector<std::optional<double>>();
     fit.fit.search.reset();
     if (fit.statistics)
-        fit.statistics->residuals = {};
+        fit.statistics->residuals = std::vector<ResidualRow>();
 }
 
 // A study's work, subject by subject as the reading hands them over: each subject fitted (under every
@@ -460,6 +461,14 @@ public:
         }
         if (outputs.Has(OutputKind::Nca))
             outputs.WriteBytes(OutputKind::Nca, StudyNcaHeader());
+        if (outputs.Has(OutputKind::Plots)) {
+            if (comparing_)
+                keptComparisons_.reserve(subjectCount);
+            else
+                keptFits_.reserve(subjectCount);
+            if (args.ncaPath)
+                keptNca_.reserve(subjectCount);
+        }
         if (fitsPerSubject_ > 0)
             progress_.emplace(subjectCount * fitsPerSubject_, comparing_ ? "fits done" : "subjects fitted");
     }
