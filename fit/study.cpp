@@ -203,20 +203,35 @@ struct InOrderThreads::State {
     std::function<void()> progress;
     std::mutex mutex;
     // Each wakes only whom it concerns: the calling thread when the task it waits for is through, a
-    // worker when a task is queued.
-    std::condition_variable_any through, queued;
+    // waiting worker when a task is queued.
+    std::condition_variable through, queued;
     std::vector<char> finished;  // by slot
     std::size_t added = 0, started = 0, taken = 0;  // tasks queued, begun by a worker, taken
-    bool failed = false;
+    unsigned idle = 0;                               // workers waiting for a task
+    bool stopping = false;                           // a work failed, or the threads are to end
     std::exception_ptr failure;  // the first work's that failed, thrown again on the calling thread
     std::chrono::steady_clock::time_point heard = std::chrono::steady_clock::now();  // progress last told
-    std::vector<std::jthread> workers;  // last, so that they end before what they use
+    std::vector<std::thread> workers;
 
-    void Work(std::stop_token stop)
+    ~State()
+    {
+        {
+            const std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        queued.notify_all();
+        for (std::thread& worker : workers)
+            worker.join();
+    }
+
+    void Work()
     {
         std::unique_lock lock(mutex);
         for (;;) {
-            if (!queued.wait(lock, stop, [&] { return failed || started < added; }) || failed || stop.stop_requested())
+            ++idle;
+            queued.wait(lock, [&] { return stopping || started < added; });
+            --idle;
+            if (stopping)
                 return;
             const std::size_t slot = started++ % window;
             lock.unlock();
@@ -226,7 +241,8 @@ struct InOrderThreads::State {
                 lock.lock();
                 if (!failure)
                     failure = std::current_exception();
-                failed = true;
+                stopping = true;
+                queued.notify_all();
                 through.notify_one();
                 return;
             }
@@ -252,9 +268,9 @@ struct InOrderThreads::State {
     {
         std::unique_lock lock(mutex);
         char& isThrough = finished[taken % window];
-        while (!through.wait_for(lock, std::chrono::milliseconds(200), [&] { return failed || isThrough; }))
+        while (!through.wait_for(lock, std::chrono::milliseconds(200), [&] { return failure || isThrough; }))
             Tell(lock);
-        if (failed)
+        if (failure)
             std::rethrow_exception(failure);
         isThrough = 0;
         lock.unlock();
@@ -276,11 +292,11 @@ InOrderThreads::InOrderThreads(unsigned jobs, std::size_t window, std::function<
     state_->finished.resize(state_->window);
     const unsigned threads = std::max(jobs, 1u);
     state_->workers.reserve(threads);
+    // A thread that cannot be started leaves those started to end with the state.
     for (unsigned t = 0; t < threads; ++t)
-        state_->workers.emplace_back([state = state_.get()](std::stop_token stop) { state->Work(stop); });
+        state_->workers.emplace_back([state = state_.get()] { state->Work(); });
 }
 
-// The workers are stopped and joined as the state goes.
 InOrderThreads::~InOrderThreads() = default;
 
 std::size_t InOrderThreads::FreeSlot()
@@ -292,11 +308,14 @@ std::size_t InOrderThreads::FreeSlot()
 
 void InOrderThreads::Queue()
 {
+    bool waiting = false;
     {
         const std::lock_guard lock(state_->mutex);
         ++state_->added;
+        waiting = state_->idle > 0;
     }
-    state_->queued.notify_one();
+    if (waiting)
+        state_->queued.notify_one();
 }
 
 void InOrderThreads::Finish()
@@ -308,11 +327,16 @@ void InOrderThreads::Finish()
 std::vector<SubjectFit> FitStudy(const std::vector<StudySubject>& subjects, const StudyOptions& options,
                                  unsigned jobs, const std::function<void(std::size_t)>& progress)
 {
-    std::vector<SubjectFit> fits(subjects.size());
-    // A few neighbouring subjects a task: a subject's fit is short beside the threads' meeting.
-    MakeInOrder<SubjectFit>(
-        subjects.size(), 8, jobs, [&](std::size_t i) { return FitSubject(subjects[i], options); },
-        [&](std::size_t i, SubjectFit&& fit) { fits[i] = std::move(fit); }, progress);
+    // Every fit is kept, so every subject may be in flight at once: no thread waits for a slow one.
+    std::vector<SubjectFit> fits;
+    fits.reserve(subjects.size());
+    InOrderStream<std::size_t, SubjectFit> stream(
+        static_cast<unsigned>(std::clamp<std::size_t>(subjects.size(), 1, std::max(jobs, 1u))), 4,
+        [&](std::size_t&& i) { return FitSubject(subjects[i], options); },
+        [&](SubjectFit&& fit) { fits.push_back(std::move(fit)); }, progress, std::max<std::size_t>(subjects.size(), 1));
+    for (std::size_t i = 0; i < subjects.size(); ++i)
+        stream.Add(i);
+    stream.Finish();
     return fits;
 }
 

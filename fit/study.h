@@ -99,15 +99,17 @@ constexpr std::size_t InOrderWindow(unsigned jobs) { return 4 * static_cast<std:
 // Items handed in one by one on the calling thread, made on `jobs` threads `perTask` neighbours at a
 // time, and what each made taken on the calling thread in the order they were handed in, as soon as it
 // and those before it are ready. Handing one in waits, taking what is ready, while a window of tasks is
-// held, so only a few items are held at a time however many come. `progress` hears how many have been
-// taken. A make or a take that throws stops the rest, and Add or Finish throws it.
+// held (`window` tasks, InOrderWindow(jobs) when none is given), so only a few items are held at a time
+// however many come. `progress` hears how many have been taken. A make or a take that throws stops the
+// rest, and Add or Finish throws it.
 template <typename Item, typename Made>
 class InOrderStream {
 public:
     InOrderStream(unsigned jobs, std::size_t perTask, std::function<Made(Item&&)> make,
-                  std::function<void(Made&&)> take, std::function<void(std::size_t taken)> progress = {})
+                  std::function<void(Made&&)> take, std::function<void(std::size_t taken)> progress = {},
+                  std::size_t window = 0)
         : perTask_(std::max<std::size_t>(perTask, 1)), make_(std::move(make)), take_(std::move(take)),
-          progress_(std::move(progress)), slots_(InOrderWindow(jobs)),
+          progress_(std::move(progress)), slots_(window > 0 ? window : InOrderWindow(jobs)),
           threads_(jobs, slots_.size(), [this](std::size_t slot) { Work(slot); },
                    [this](std::size_t slot) { Take(slot); }, [this] {
                        if (progress_)
