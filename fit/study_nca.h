@@ -25,7 +25,7 @@ std::vector<NcaResult> StudyNca(const std::vector<StudySubject>& subjects, NcaRo
 NcaResult SubjectNca(const StudySubject& subject, NcaRoute route, AucMethod method, std::optional<double> dose);
 
 // An analysis is short, and all cost about the same: a thread takes a run of neighbouring subjects.
-inline constexpr std::size_t NcaSubjectsPerTask = 256;
+inline constexpr std::size_t NcaSubjectsPerTask = 64;
 
 // The table: "subject", every figure under its column header ("AUClast (mkg*min/ml)"), then
 // "reasons": why the figures without a value have none (those of the other route left aside), each
