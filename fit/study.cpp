@@ -327,16 +327,23 @@ void InOrderThreads::Finish()
 std::vector<SubjectFit> FitStudy(const std::vector<StudySubject>& subjects, const StudyOptions& options,
                                  unsigned jobs, const std::function<void(std::size_t)>& progress)
 {
-    // Every fit is kept, so every subject may be in flight at once: no thread waits for a slow one.
-    std::vector<SubjectFit> fits;
-    fits.reserve(subjects.size());
-    InOrderStream<std::size_t, SubjectFit> stream(
-        static_cast<unsigned>(std::clamp<std::size_t>(subjects.size(), 1, std::max(jobs, 1u))), 4,
-        [&](std::size_t&& i) { return FitSubject(subjects[i], options); },
-        [&](SubjectFit&& fit) { fits.push_back(std::move(fit)); }, progress, std::max<std::size_t>(subjects.size(), 1));
-    for (std::size_t i = 0; i < subjects.size(); ++i)
-        stream.Add(i);
-    stream.Finish();
+    // Every fit is kept in its place, so every subject may be in flight at once, in a slot of its own:
+    // no thread waits for a slow one.
+    std::vector<SubjectFit> fits(subjects.size());
+    std::size_t taken = 0;
+    InOrderThreads threads(
+        static_cast<unsigned>(std::clamp<std::size_t>(subjects.size(), 1, std::max(jobs, 1u))),
+        std::max<std::size_t>(subjects.size(), 1),
+        [&](std::size_t i) { fits[i] = FitSubject(subjects[i], options); }, [&](std::size_t) { ++taken; },
+        [&] {
+            if (progress)
+                progress(taken);
+        });
+    for (std::size_t i = 0; i < subjects.size(); ++i) {
+        threads.FreeSlot();
+        threads.Queue();
+    }
+    threads.Finish();
     return fits;
 }
 
