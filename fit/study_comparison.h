@@ -4,7 +4,6 @@
 // criterion choose, the F tests of the nested pairs, and the reports and summary of all the fits.
 
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
