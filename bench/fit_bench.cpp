@@ -4,15 +4,37 @@
 // After the usual table the program prints the speed-up of every core over one, both measured in
 // this run.
 //
-// Memory. kinora-fit writes each subject's report and summary row as soon as it and those before it
-// are fitted, so it holds a few fits per job instead of every subject's. Peak resident memory, measured
-// with /usr/bin/time -v on a study of 200,000 subjects of bench/generated_study.h (36 MB), 15 jobs,
-// --model 1 --criterion 0 --report --summary, one machine, one sitting:
-//   every subject held, then written      3,550 MB   (7.4 s)
-//   written in order as they are ready       663 MB   (3.9 s)
-// What remains is the reading of the study (kinora-fit --nca alone on the same file peaks at the same
-// 663 MB, of which the fits and outputs add nothing measurable): the file read whole and its subjects
-// held as text until the run ends.
+// Memory. kinora-fit takes the subjects from the reader as they come (the file is checked whole first,
+// then each subject handed over once its last row is read), fits and analyses them on the threads with
+// a few tasks per job in flight, and writes each subject's report and rows in order as soon as it and
+// those before it are done: beside the file's own bytes and the reader's index of the subjects' names,
+// it holds a few subjects per job, whatever their number. Peak resident memory and wall time (the best
+// of three), measured with /usr/bin/time -v on a study of 200,000 subjects of bench/generated_study.h
+// (36 MB), 15 jobs, one machine (shared, so the times vary by some tenths), one sitting:
+//   every subject held, then written                          3,550 MB   (7.4 s)
+//   written in order, the study read whole first, for
+//     --model 1 --criterion 0 --report --summary               282 MB   (3.6 s)
+//     --model 0,1 --criterion 0 --report --summary             282 MB   (9.2 s)
+//     --nca --route ev                                         282 MB   (2.2 s)
+//     --model 1 --criterion 0 --report --summary --nca         282 MB   (5.0 s)
+//   read, fitted and written in one pass, for
+//     --model 1 --criterion 0 --report --summary                81 MB   (3.8 s)
+//     --model 0,1 --criterion 0 --report --summary              80 MB   (4.6 s)
+//     --nca --route ev                                          88 MB   (1.8 s)
+//     --model 1 --criterion 0 --report --summary --nca          82 MB   (3.7 s)
+// (An earlier reader peaked at 663 MB on the same runs.) The one-pass fit of one model takes the time it
+// took: the reading, on one thread, is as long as the fits on 15, and its first pass, which checks the
+// file, must end before the first fit. The comparison and the NCA beside a fit are quicker, their
+// reports and rows now made on the threads and the analysis in the same pass.
+// With --plots the PDF draws every subject on its first pages, so each fit's points, coefficients,
+// statistics and status are kept to the end (about 1.2 kB a fit: 776 bytes in place and some 460 on
+// the heap) and, with --nca, its analysis (about 730 bytes); no report, no residuals and no derived
+// quantities. The PDF itself, held until it is written, is much larger (some 11 kB a subject): 5,000
+// subjects with --model 1 --criterion 0 --summary --nca --plots peak at 154 MB (180 MB read whole).
+// To reproduce: build bench/generated_study.h's GeneratedStudy(200000) into a file (a few lines of
+// C++ that write its string), then for each run above
+//   /usr/bin/time -v build/test/fit/kinora-fit --jobs 15 OPTIONS study.csv
+// with OPTIONS as listed and the outputs given files, and read "Maximum resident set size".
 
 #include <benchmark/benchmark.h>
 

@@ -22,6 +22,8 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "core/experiment.h"
 #include "core/fault.h"
@@ -397,64 +399,6 @@ private:
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
-// The analysis of every subject into the --nca output, row by row as each is ready. The analysis takes
-// the route of the models (they share one) unless --route names it.
-void WriteNca(const Arguments& args, const std::vector<StudySubject>& subjects, RunOutputs& outputs)
-{
-    if (!outputs.Has(OutputKind::Nca))
-        return;
-    const NcaRoute route = args.route.value_or(args.models.empty() ? NcaRoute::IvBolus : NcaRouteOf(args.models.front()));
-    const std::optional<std::int32_t> dose = TryParseInteger(args.doseText);
-    outputs.WriteBytes(OutputKind::Nca, StudyNcaHeader());
-    StudyNcaInOrder(subjects, route, args.aucMethod, dose ? std::optional<double>(*dose) : std::nullopt, args.jobs,
-                    [&](std::size_t subject, const NcaResult& result) {
-                        outputs.WriteBytes(OutputKind::Nca, StudyNcaRow(subjects[subject], result));
-                    });
-}
-
-// Every subject under every model and criterion given, each subject's reports and rows written as soon
-// as its fits are done; whether every subject was fitted.
-QByteArray PlotsPdf(const std::vector<StudyPlotFit>& fits, const std::vector<std::vector<std::string>>& summary);
-std::vector<NcaResult> Analyse(const Arguments& args, const std::vector<StudySubject>& subjects);
-void WritePlots(const Arguments& args, RunOutputs& outputs, const QByteArray& pdf);
-
-bool Compare(const Arguments& args, const std::vector<StudySubject>& subjects, const StudyOptions& options,
-             RunOutputs& outputs)
-{
-    ComparisonOptions comparison;
-    comparison.models = args.models;
-    comparison.criteria = args.criteria;
-    comparison.rule = args.rule;
-    const ComparisonSummaryTable summary(comparison);
-    outputs.WriteText(OutputKind::Summary, summary.Header());
-    bool allFitted = true;
-    std::vector<SubjectComparison> kept;  // for the PDF, which draws every fit on its first pages
-    {
-        Progress progress(subjects.size() * args.models.size() * args.criteria.size(), "fits done");
-        CompareStudyInOrder(
-            subjects, options, comparison, args.jobs,
-            [&](SubjectComparison&& subject) {
-                allFitted = allFitted && subject.Succeeded();
-                if (outputs.Has(OutputKind::Report))
-                    outputs.WriteText(OutputKind::Report, ComparisonReport(subject));
-                outputs.WriteText(OutputKind::Summary, summary.Rows(subject));
-                if (outputs.Has(OutputKind::Plots)) {
-                    for (ComparedFit& fit : subject.fits)
-                        fit.fit.reportLines = {};  // written; the pages do not show it
-                    kept.push_back(std::move(subject));
-                }
-            },
-            std::ref(progress));
-    }
-    if (outputs.Has(OutputKind::Plots)) {
-        const std::vector<NcaResult> nca = Analyse(args, subjects);
-        WritePlots(args, outputs,
-                   PlotsPdf(StudyPlotFits(kept, nca.empty() ? nullptr : &nca),
-                            ComparisonSummaryCells(kept, comparison, ComparisonSummaryMainColumns(args.models))));
-    }
-    return allFitted;
-}
-
 // The study's PDF. Its pictures need the toolkit's painting and typefaces, and no display: they are
 // drawn on the offscreen platform whatever the environment names, since kinora-fit shows no window.
 QByteArray PlotsPdf(const std::vector<StudyPlotFit>& fits, const std::vector<std::vector<std::string>>& summary)
@@ -470,73 +414,187 @@ QByteArray PlotsPdf(const std::vector<StudyPlotFit>& fits, const std::vector<std
     return StudyPlotsPdf(fits, summary, plots);
 }
 
-// The analysis of every subject for the PDF's pages, when --nca asks for one: none without it.
-std::vector<NcaResult> Analyse(const Arguments& args, const std::vector<StudySubject>& subjects)
+// What the PDF's pages keep of a fit: what they draw and what their tables show; not the report, which
+// is written, the derived quantities, which the pages' summary does not show, the search or the
+// residuals, which the pictures compute again from the points and coefficients.
+// Each is let go with its room (assigning {} would keep the room).
+void KeepForPages(SubjectFit& fit)
 {
-    if (!args.ncaPath)
-        return {};
-    const std::optional<std::int32_t> dose = TryParseInteger(args.doseText);
-    return StudyNca(subjects, args.route ? *args.route : NcaRouteOf(args.models.front()), args.aucMethod,
-                    dose ? std::optional<double>(*dose) : std::nullopt, args.jobs);
+    fit.reportLines = std::vector<std::string>();
+    fit.quantities = std::vector<std::optional<double>>();
+    fit.fit.search.reset();
+    if (fit.statistics)
+        fit.statistics->residuals = std::vector<ResidualRow>();
 }
 
-// The PDF's bytes into the --plots output; an empty PDF could not be drawn.
-void WritePlots(const Arguments& args, RunOutputs& outputs, const QByteArray& pdf)
-{
-    if (pdf.isEmpty())
-        throw CannotCreateFault(*args.plotsPath, "The pictures could not be drawn");
-    outputs.WriteBytes(OutputKind::Plots, std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())));
-}
-
-// Every subject under the one model and criterion, each subject's report and row written as soon as it
-// is fitted, then the study's PDF; whether every subject was fitted.
-bool FitEach(const Arguments& args, const std::vector<StudySubject>& subjects, const StudyOptions& options,
-             RunOutputs& outputs)
-{
-    const SummaryTable summary(options.model, options.criterion);
-    outputs.WriteText(OutputKind::Summary, summary.Header());
-    // What a fit leaves: its lines, made on the thread that fitted it, and itself for the PDF, which
-    // draws every subject on its first page.
-    struct Made {
-        bool fitted = false;
-        std::string report, row;
-        std::optional<SubjectFit> fit;
-    };
-    bool allFitted = true;
-    std::vector<SubjectFit> kept;
+// A study's work, subject by subject as the reading hands them over: each subject fitted (under every
+// model and criterion given) and analysed on the threads, its reports and rows written in the subjects'
+// order as soon as it and those before it are done, so only the subjects in flight are held. The PDF,
+// which draws every subject on its first pages, keeps what its pages show of each fit until the end.
+class StudyRun {
+public:
+    StudyRun(const Arguments& args, RunOutputs& outputs, std::size_t subjectCount)
+        : args_(args), outputs_(outputs), fitsPerSubject_(args.models.size() * args.criteria.size()),
+          comparing_(fitsPerSubject_ > 1),
+          route_(args.route.value_or(args.models.empty() ? NcaRoute::IvBolus : NcaRouteOf(args.models.front()))),
+          stream_(Jobs(subjectCount), PerTask(), [this](StudySubject&& subject) { return Work(std::move(subject)); },
+                  [this](Done&& done) { Take(std::move(done)); },
+                  [this](std::size_t subjects) {
+                      if (progress_)
+                          (*progress_)(subjects * fitsPerSubject_);
+                  })
     {
-        Progress progress(subjects.size(), "subjects fitted");
-        FitStudyInOrder<Made>(
-            subjects, options, args.jobs,
-            [&](SubjectFit&& fit) {
-                Made made{fit.Succeeded(),
-                          outputs.Has(OutputKind::Report) ? outputs.TextBytes(OutputKind::Report, StudyReport(fit))
-                                                          : std::string(),
-                          outputs.TextBytes(OutputKind::Summary, summary.Row(fit)), std::nullopt};
-                if (outputs.Has(OutputKind::Plots)) {
-                    fit.reportLines = {};  // written; the pages do not show it
-                    made.fit = std::move(fit);
-                }
-                return made;
-            },
-            [&](Made&& made) {
-                allFitted = allFitted && made.fitted;
-                outputs.WriteBytes(OutputKind::Report, made.report);
-                outputs.WriteBytes(OutputKind::Summary, made.row);
-                if (made.fit)
-                    kept.push_back(std::move(*made.fit));
-            },
-            std::ref(progress));
+        options_.doseText = args.doseText;
+        options_.mrtStartText = args.mrtText;
+        options_.dateLine = ReportDateLine(QDateTime::currentDateTime()).toStdString();
+        if (const std::optional<std::int32_t> dose = TryParseInteger(args.doseText))
+            dose_ = *dose;
+        if (comparing_) {
+            comparison_.models = args.models;
+            comparison_.criteria = args.criteria;
+            comparison_.rule = args.rule;
+            comparisonSummary_.emplace(comparison_);
+            outputs.WriteText(OutputKind::Summary, comparisonSummary_->Header());
+        } else if (fitsPerSubject_ == 1) {
+            options_.model = args.models.front();
+            options_.criterion = args.criteria.front();
+            summary_.emplace(options_.model, options_.criterion);
+            outputs.WriteText(OutputKind::Summary, summary_->Header());
+        }
+        if (outputs.Has(OutputKind::Nca))
+            outputs.WriteBytes(OutputKind::Nca, StudyNcaHeader());
+        if (outputs.Has(OutputKind::Plots)) {
+            if (comparing_)
+                keptComparisons_.reserve(subjectCount);
+            else
+                keptFits_.reserve(subjectCount);
+            if (args.ncaPath)
+                keptNca_.reserve(subjectCount);
+        }
+        if (fitsPerSubject_ > 0)
+            progress_.emplace(subjectCount * fitsPerSubject_, comparing_ ? "fits done" : "subjects fitted");
     }
-    if (outputs.Has(OutputKind::Plots)) {
-        const std::vector<NcaResult> nca = Analyse(args, subjects);
-        WritePlots(args, outputs,
-                   PlotsPdf(StudyPlotFits(kept, options, nca.empty() ? nullptr : &nca),
-                            StudySummaryCells(kept, options.model, options.criterion,
-                                              StudySummaryMainColumns(options.model))));
+
+    void Add(StudySubject&& subject) { stream_.Add(std::move(subject)); }
+
+    // The subjects still in flight written, then the PDF; whether every subject was fitted.
+    bool Finish()
+    {
+        stream_.Finish();
+        progress_.reset();
+        if (!outputs_.Has(OutputKind::Plots))
+            return allFitted_;
+        const std::vector<NcaResult>* nca = args_.ncaPath ? &keptNca_ : nullptr;
+        const QByteArray pdf =
+            comparing_ ? PlotsPdf(StudyPlotFits(keptComparisons_, nca),
+                                  ComparisonSummaryCells(keptComparisons_, comparison_,
+                                                         ComparisonSummaryMainColumns(args_.models)))
+                       : PlotsPdf(StudyPlotFits(keptFits_, options_, nca),
+                                  StudySummaryCells(keptFits_, options_.model, options_.criterion,
+                                                    StudySummaryMainColumns(options_.model)));
+        // An empty PDF could not be drawn.
+        if (pdf.isEmpty())
+            throw CannotCreateFault(*args_.plotsPath, "The pictures could not be drawn");
+        outputs_.WriteBytes(OutputKind::Plots, std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())));
+        return allFitted_;
     }
-    return allFitted;
-}
+
+private:
+    // What one subject leaves: the bytes of each output, made on the thread that did its work, and what
+    // the pages keep of it.
+    struct Done {
+        bool fitted = true;
+        std::string report, summary, nca;
+        std::optional<SubjectFit> fit;              // under the one model and criterion
+        std::optional<SubjectComparison> compared;  // under several
+        std::optional<NcaResult> analysis;
+    };
+
+    // A fit is short beside the threads' meeting, an analysis shorter still: a task takes a few
+    // neighbouring fits, or a run of analyses.
+    std::size_t PerTask() const
+    {
+        return fitsPerSubject_ == 0 ? NcaSubjectsPerTask : std::max<std::size_t>(1, 8 / fitsPerSubject_);
+    }
+    // No more threads than tasks.
+    unsigned Jobs(std::size_t subjects) const
+    {
+        return static_cast<unsigned>(std::clamp<std::size_t>((subjects + PerTask() - 1) / PerTask(), 1, args_.jobs));
+    }
+
+    // On one of the threads.
+    Done Work(StudySubject&& subject) const
+    {
+        Done done;
+        const bool pages = outputs_.Has(OutputKind::Plots);
+        if (comparing_) {
+            SubjectComparison compared = CompareSubject(subject, options_, comparison_);
+            done.fitted = compared.Succeeded();
+            if (outputs_.Has(OutputKind::Report))
+                done.report = outputs_.TextBytes(OutputKind::Report, ComparisonReport(compared));
+            if (outputs_.Has(OutputKind::Summary))
+                done.summary = outputs_.TextBytes(OutputKind::Summary, comparisonSummary_->Rows(compared));
+            if (pages) {
+                for (ComparedFit& fit : compared.fits)
+                    KeepForPages(fit.fit);
+                done.compared = std::move(compared);
+            }
+        } else if (summary_) {
+            SubjectFit fit = FitSubject(subject, options_);
+            done.fitted = fit.Succeeded();
+            if (outputs_.Has(OutputKind::Report))
+                done.report = outputs_.TextBytes(OutputKind::Report, StudyReport(fit));
+            if (outputs_.Has(OutputKind::Summary))
+                done.summary = outputs_.TextBytes(OutputKind::Summary, summary_->Row(fit));
+            if (pages) {
+                KeepForPages(fit);
+                done.fit = std::move(fit);
+            }
+        }
+        if (args_.ncaPath) {
+            // The analysis takes the route of the models (they share one) unless --route names it; the
+            // pages show the same analysis.
+            NcaResult analysis = SubjectNca(subject, route_, args_.aucMethod, dose_);
+            if (outputs_.Has(OutputKind::Nca))
+                done.nca = StudyNcaRow(subject, analysis);
+            if (pages)
+                done.analysis = std::move(analysis);
+        }
+        return done;
+    }
+
+    // On the calling thread, in the subjects' order.
+    void Take(Done&& done)
+    {
+        allFitted_ = allFitted_ && done.fitted;
+        outputs_.WriteBytes(OutputKind::Report, done.report);
+        outputs_.WriteBytes(OutputKind::Summary, done.summary);
+        outputs_.WriteBytes(OutputKind::Nca, done.nca);
+        if (done.fit)
+            keptFits_.push_back(std::move(*done.fit));
+        if (done.compared)
+            keptComparisons_.push_back(std::move(*done.compared));
+        if (done.analysis)
+            keptNca_.push_back(std::move(*done.analysis));
+    }
+
+    const Arguments& args_;
+    RunOutputs& outputs_;
+    std::size_t fitsPerSubject_;
+    bool comparing_;
+    NcaRoute route_;
+    std::optional<double> dose_;
+    StudyOptions options_;
+    ComparisonOptions comparison_;
+    std::optional<SummaryTable> summary_;
+    std::optional<ComparisonSummaryTable> comparisonSummary_;
+    bool allFitted_ = true;
+    std::vector<SubjectFit> keptFits_;
+    std::vector<SubjectComparison> keptComparisons_;
+    std::vector<NcaResult> keptNca_;
+    std::optional<Progress> progress_;
+    InOrderStream<StudySubject, Done> stream_;  // last, so that its threads end before what they use
+};
 
 // The outputs the arguments name; without a report, a summary or a PDF, a fit's summary goes to
 // standard output, unless the analysis does.
@@ -572,53 +630,47 @@ int Run(int argc, char** argv)
 
     const bool standardInput = args.dataPath == QLatin1String("-");
     const std::string path = standardInput ? "standard input" : args.dataPath.toStdString();
-    StudyReading reading;
-    {
-        // The file's bytes go once the study is read.
-        const WholeFileReading content = standardInput ? ReadStandardInput() : TryReadWholeFile(args.dataPath);
-        if (const auto* unreadable = std::get_if<UnreadableFile>(&content)) {
-            std::cerr << "kinora-fit: cannot read " << path << ": " << unreadable->reason << "\n";
-            return ExitBadUsage;
-        }
-        const QByteArray& bytes = std::get<QByteArray>(content);
-        reading = ReadStudyFile(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), '.',
-                                args.units);
-    }
-    if (const auto* error = std::get_if<TableError>(&reading)) {
-        // The place as compilers give it, as far as it is known: a whole-file problem has none.
-        std::cerr << "kinora-fit: " << path;
-        if (error->line > 0)
-            std::cerr << ":" << error->line << (error->column > 0 ? ":" + std::to_string(error->column) : "");
-        std::cerr << ": " << error->Message(Language::English) << "\n";
+    // The file's bytes stay while its subjects are handed over one by one.
+    const WholeFileReading content = standardInput ? ReadStandardInput() : TryReadWholeFile(args.dataPath);
+    if (const auto* unreadable = std::get_if<UnreadableFile>(&content)) {
+        std::cerr << "kinora-fit: cannot read " << path << ": " << unreadable->reason << "\n";
         return ExitBadUsage;
     }
-    const Study& study = std::get<Study>(reading);
-    const std::vector<StudySubject>& subjects = study.subjects;
-    if (!study.ignoredColumns.empty()) {
-        std::string names;
-        for (const std::string& name : study.ignoredColumns)
-            names += (names.empty() ? "" : ", ") + QuotedCell(name);
-        std::cerr << "kinora-fit: note: " << path << ": columns not read: " << names << "\n";
-    }
-    if (!study.sortedSubjects.empty())
-        std::cerr << "kinora-fit: note: " << path << ": " << SortedSubjectsNote(study.sortedSubjects, Language::English)
-                  << "\n";
+    const QByteArray& bytes = std::get<QByteArray>(content);
 
     try {
-        RunOutputs outputs(named);
-        bool allFitted = true;
-        if (!args.models.empty()) {
-            StudyOptions options;
-            options.doseText = args.doseText;
-            options.mrtStartText = args.mrtText;
-            options.dateLine = ReportDateLine(QDateTime::currentDateTime()).toStdString();
-            options.model = args.models.front();
-            options.criterion = args.criteria.front();
-            allFitted = args.models.size() > 1 || args.criteria.size() > 1 ? Compare(args, subjects, options, outputs)
-                                                                           : FitEach(args, subjects, options, outputs);
+        // The whole file is checked before the notes and the first subject, so that a file with an
+        // error changes no output; the outputs are made once it is known to be sound.
+        std::optional<RunOutputs> outputs;
+        std::optional<StudyRun> run;
+        const StudyReceiver receiver{
+            [&](const StudyNotes& notes) {
+                if (!notes.ignoredColumns.empty()) {
+                    std::string names;
+                    for (const std::string& name : notes.ignoredColumns)
+                        names += (names.empty() ? "" : ", ") + QuotedCell(name);
+                    std::cerr << "kinora-fit: note: " << path << ": columns not read: " << names << "\n";
+                }
+                if (!notes.sortedSubjects.empty())
+                    std::cerr << "kinora-fit: note: " << path << ": "
+                              << SortedSubjectsNote(notes.sortedSubjects, Language::English) << "\n";
+                outputs.emplace(named);
+                run.emplace(args, *outputs, notes.subjectCount);
+            },
+            [&run](StudySubject&& subject) { run->Add(std::move(subject)); }};
+        if (const std::optional<TableError> error =
+                ReadStudyFile(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), '.',
+                              args.units, receiver)) {
+            // The place as compilers give it, as far as it is known: a whole-file problem has none.
+            std::cerr << "kinora-fit: " << path;
+            if (error->line > 0)
+                std::cerr << ":" << error->line << (error->column > 0 ? ":" + std::to_string(error->column) : "");
+            std::cerr << ": " << error->Message(Language::English) << "\n";
+            return ExitBadUsage;
         }
-        WriteNca(args, subjects, outputs);
-        if (!outputs.Commit()) {
+        const bool allFitted = run->Finish();
+        run.reset();
+        if (!outputs->Commit()) {
             std::cerr << "kinora-fit: cannot write to standard output\n";
             return ExitBadUsage;
         }

@@ -197,99 +197,153 @@ SubjectFit FitSubject(const StudySubject& subject, const StudyOptions& options)
     return result;
 }
 
-void ForEachInOrder(std::size_t count, unsigned jobs, std::size_t ahead, const std::function<void(std::size_t)>& task,
-                    const std::function<void(std::size_t)>& done, const std::function<void(std::size_t)>& progress)
-{
-    ahead = std::max<std::size_t>(ahead, 1);
+struct InOrderThreads::State {
+    std::size_t window;
+    std::function<void(std::size_t)> work, take;
+    std::function<void()> progress;
     std::mutex mutex;
-    // Each wakes only whom it concerns: the calling thread when the result it waits for is ready, a
-    // worker when a place in the window comes free.
-    std::condition_variable ready, space;
-    std::vector<char> finished(std::min(ahead, std::max<std::size_t>(count, 1)));  // by i % ahead
-    std::size_t next = 0, through = 0;  // the next task to start, the first not yet done
-    bool stop = false;
-    std::exception_ptr failure;  // the first task's that failed, passed on from the calling thread
-    const auto work = [&] {
+    // Each wakes only whom it concerns: the calling thread when the task it waits for is through, a
+    // waiting worker when a task is queued.
+    std::condition_variable through, queued;
+    std::vector<char> finished;  // by slot
+    std::size_t added = 0, started = 0, taken = 0;  // tasks queued, begun by a worker, taken
+    unsigned idle = 0;                               // workers waiting for a task
+    bool stopping = false;                           // a work failed, or the threads are to end
+    std::exception_ptr failure;  // the first work's that failed, thrown again on the calling thread
+    std::chrono::steady_clock::time_point heard = std::chrono::steady_clock::now();  // progress last told
+    std::vector<std::thread> workers;
+
+    ~State()
+    {
+        {
+            const std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        queued.notify_all();
+        for (std::thread& worker : workers)
+            worker.join();
+    }
+
+    void Work()
+    {
         std::unique_lock lock(mutex);
         for (;;) {
-            space.wait(lock, [&] { return stop || next >= count || next < through + finished.size(); });
-            if (stop || next >= count)
+            ++idle;
+            queued.wait(lock, [&] { return stopping || started < added; });
+            --idle;
+            if (stopping)
                 return;
-            const std::size_t i = next++;
+            const std::size_t slot = started++ % window;
             lock.unlock();
             try {
-                task(i);
+                work(slot);
             } catch (...) {
                 lock.lock();
                 if (!failure)
                     failure = std::current_exception();
-                stop = true;
-                space.notify_all();
-                ready.notify_one();
+                stopping = true;
+                queued.notify_all();
+                through.notify_one();
                 return;
             }
             lock.lock();
-            finished[i % finished.size()] = 1;
-            if (i == through)
-                ready.notify_one();
+            finished[slot] = 1;
+            if (slot == taken % window)
+                through.notify_one();
         }
-    };
-    const unsigned threads = std::clamp<std::size_t>(jobs, 1, std::max<std::size_t>(count, 1));
-    std::vector<std::jthread> workers;
-    workers.reserve(threads);
-    const auto stopAll = [&] {
-        {
-            const std::lock_guard lock(mutex);
-            stop = true;
-        }
-        space.notify_all();
-        workers.clear();  // joins
-    };
-    try {
-        for (unsigned t = 0; t < threads; ++t)
-            workers.emplace_back(work);
-        std::unique_lock lock(mutex);
-        while (through < count) {
-            char& isReady = finished[through % finished.size()];
-            if (!ready.wait_for(lock, std::chrono::milliseconds(200), [&] { return stop || isReady; })) {
-                if (progress) {
-                    const std::size_t now = through;
-                    lock.unlock();
-                    progress(now);
-                    lock.lock();
-                }
-                continue;
-            }
-            if (stop)
-                break;
-            isReady = 0;
-            lock.unlock();
-            done(through);
-            lock.lock();
-            ++through;
-            space.notify_one();
-        }
-    } catch (...) {
-        stopAll();
-        throw;
     }
-    stopAll();
-    if (failure)
-        std::rethrow_exception(failure);
+
+    void Tell(std::unique_lock<std::mutex>& lock)
+    {
+        if (!progress || std::chrono::steady_clock::now() - heard < std::chrono::milliseconds(200))
+            return;
+        heard = std::chrono::steady_clock::now();
+        lock.unlock();
+        progress();
+        lock.lock();
+    }
+
+    // Waits for the oldest task and takes it.
+    void TakeOldest()
+    {
+        std::unique_lock lock(mutex);
+        char& isThrough = finished[taken % window];
+        while (!through.wait_for(lock, std::chrono::milliseconds(200), [&] { return failure || isThrough; }))
+            Tell(lock);
+        if (failure)
+            std::rethrow_exception(failure);
+        isThrough = 0;
+        lock.unlock();
+        take(taken % window);
+        lock.lock();
+        ++taken;
+        Tell(lock);
+    }
+};
+
+InOrderThreads::InOrderThreads(unsigned jobs, std::size_t window, std::function<void(std::size_t)> work,
+                               std::function<void(std::size_t)> take, std::function<void()> progress)
+    : state_(std::make_unique<State>())
+{
+    state_->window = std::max<std::size_t>(window, 1);
+    state_->work = std::move(work);
+    state_->take = std::move(take);
+    state_->progress = std::move(progress);
+    state_->finished.resize(state_->window);
+    const unsigned threads = std::max(jobs, 1u);
+    state_->workers.reserve(threads);
+    // A thread that cannot be started leaves those started to end with the state.
+    for (unsigned t = 0; t < threads; ++t)
+        state_->workers.emplace_back([state = state_.get()] { state->Work(); });
 }
 
-void ForEachInParallel(std::size_t count, unsigned jobs, const std::function<void(std::size_t)>& task,
-                       const std::function<void(std::size_t)>& progress)
+InOrderThreads::~InOrderThreads() = default;
+
+std::size_t InOrderThreads::FreeSlot()
 {
-    ForEachInOrder(count, jobs, count, task, [](std::size_t) {}, progress);
+    while (state_->added - state_->taken >= state_->window)
+        state_->TakeOldest();
+    return state_->added % state_->window;
+}
+
+void InOrderThreads::Queue()
+{
+    bool waiting = false;
+    {
+        const std::lock_guard lock(state_->mutex);
+        ++state_->added;
+        waiting = state_->idle > 0;
+    }
+    if (waiting)
+        state_->queued.notify_one();
+}
+
+void InOrderThreads::Finish()
+{
+    while (state_->taken < state_->added)
+        state_->TakeOldest();
 }
 
 std::vector<SubjectFit> FitStudy(const std::vector<StudySubject>& subjects, const StudyOptions& options,
                                  unsigned jobs, const std::function<void(std::size_t)>& progress)
 {
+    // Every fit is kept in its place, so every subject may be in flight at once, in a slot of its own:
+    // no thread waits for a slow one.
     std::vector<SubjectFit> fits(subjects.size());
-    ForEachInParallel(
-        subjects.size(), jobs, [&](std::size_t i) { fits[i] = FitSubject(subjects[i], options); }, progress);
+    std::size_t taken = 0;
+    InOrderThreads threads(
+        static_cast<unsigned>(std::clamp<std::size_t>(subjects.size(), 1, std::max(jobs, 1u))),
+        std::max<std::size_t>(subjects.size(), 1),
+        [&](std::size_t i) { fits[i] = FitSubject(subjects[i], options); }, [&](std::size_t) { ++taken; },
+        [&] {
+            if (progress)
+                progress(taken);
+        });
+    for (std::size_t i = 0; i < subjects.size(); ++i) {
+        threads.FreeSlot();
+        threads.Queue();
+    }
+    threads.Finish();
     return fits;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -65,66 +66,132 @@ std::string QuantityColumnName(PkQuantity quantity);
 // One line of the summary: the cells as CSV, ended with "\n".
 std::string SummaryLine(const std::vector<std::string>& cells);
 
-// task(i) for every i below `count`, on `jobs` threads; while they run, `progress` (when given) hears
-// how many are done, from the calling thread, about five times a second.
-// A task that throws stops the others from starting; the exception is thrown again here, once the
-// threads have ended.
-void ForEachInParallel(std::size_t count, unsigned jobs, const std::function<void(std::size_t i)>& task,
-                       const std::function<void(std::size_t done)>& progress);
+// The threads of an in-order run: work(slot) runs on one of `jobs` threads and take(slot) on the calling
+// thread, task after task in the order they were queued, each as soon as it and those before it are
+// through. At most `window` tasks are queued and not yet taken, each in a slot of its own (the nth task
+// in slot n % window), so what a task holds need only be kept in its slot from its work to its take.
+// While the calling thread waits, and at most as often between its takes, `progress` hears from it about
+// five times a second. A work or a take that throws stops the rest, and the exception is thrown again on
+// the calling thread; the threads end with the object.
+class InOrderThreads {
+public:
+    InOrderThreads(unsigned jobs, std::size_t window, std::function<void(std::size_t slot)> work,
+                   std::function<void(std::size_t slot)> take, std::function<void()> progress);
+    ~InOrderThreads();
+    InOrderThreads(const InOrderThreads&) = delete;
+    InOrderThreads& operator=(const InOrderThreads&) = delete;
 
-// task(i) for every i below `count` on `jobs` threads, and done(i) on the calling thread in the order
-// of i, each as soon as its task and every one before it are through. No task starts `ahead` or more
-// places after the first not yet done, so a task's result need only be kept from its task to its
-// done(i), in a slot i % ahead. `progress` hears how many are done, as above; an exception thrown by
-// a task or by done(i) stops the rest and is thrown again here.
-void ForEachInOrder(std::size_t count, unsigned jobs, std::size_t ahead, const std::function<void(std::size_t i)>& task,
-                    const std::function<void(std::size_t i)>& done,
-                    const std::function<void(std::size_t done)>& progress);
+    // The slot of the next task, once one is free: while the window is full, the oldest is waited for
+    // and taken. The caller fills the slot, then queues it.
+    std::size_t FreeSlot();
+    void Queue();
+    // Every queued task taken.
+    void Finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 // How far tasks run ahead of the results taken in order: enough that no thread waits on a slow one.
 constexpr std::size_t InOrderWindow(unsigned jobs) { return 4 * static_cast<std::size_t>(std::max(jobs, 1u)); }
 
+// Items handed in one by one on the calling thread, made on `jobs` threads `perTask` neighbours at a
+// time, and what each made taken on the calling thread in the order they were handed in, as soon as it
+// and those before it are ready. Handing one in waits, taking what is ready, while a window of tasks is
+// held (`window` tasks, InOrderWindow(jobs) when none is given), so only a few items are held at a time
+// however many come. `progress` hears how many have been taken. A make or a take that throws stops the
+// rest, and Add or Finish throws it.
+template <typename Item, typename Made>
+class InOrderStream {
+public:
+    InOrderStream(unsigned jobs, std::size_t perTask, std::function<Made(Item&&)> make,
+                  std::function<void(Made&&)> take, std::function<void(std::size_t taken)> progress = {},
+                  std::size_t window = 0)
+        : perTask_(std::max<std::size_t>(perTask, 1)), make_(std::move(make)), take_(std::move(take)),
+          progress_(std::move(progress)), slots_(window > 0 ? window : InOrderWindow(jobs)),
+          threads_(jobs, slots_.size(), [this](std::size_t slot) { Work(slot); },
+                   [this](std::size_t slot) { Take(slot); }, [this] {
+                       if (progress_)
+                           progress_(taken_);
+                   })
+    {
+    }
+
+    void Add(Item item)
+    {
+        if (!filling_) {
+            filling_ = &slots_[threads_.FreeSlot()];
+            filling_->items.reserve(perTask_);
+        }
+        filling_->items.push_back(std::move(item));
+        if (filling_->items.size() == perTask_)
+            QueueFilled();
+    }
+
+    void Finish()
+    {
+        if (filling_)
+            QueueFilled();
+        threads_.Finish();
+    }
+
+private:
+    struct Slot {
+        std::vector<Item> items;
+        std::vector<Made> made;
+    };
+
+    void QueueFilled()
+    {
+        filling_ = nullptr;
+        threads_.Queue();
+    }
+    void Work(std::size_t slot)
+    {
+        Slot& s = slots_[slot];
+        s.made.reserve(s.items.size());
+        for (Item& item : s.items)
+            s.made.push_back(make_(std::move(item)));
+        s.items = {};
+    }
+    void Take(std::size_t slot)
+    {
+        Slot& s = slots_[slot];
+        for (Made& made : s.made) {
+            take_(std::move(made));
+            ++taken_;
+        }
+        s.made = {};
+    }
+
+    std::size_t perTask_;
+    std::function<Made(Item&&)> make_;
+    std::function<void(Made&&)> take_;
+    std::function<void(std::size_t)> progress_;
+    std::vector<Slot> slots_;
+    Slot* filling_ = nullptr;  // the slot being filled, not yet queued
+    std::size_t taken_ = 0;
+    InOrderThreads threads_;  // last, so that the threads end before what they use
+};
+
 // make(i) for every i below `count` on `jobs` threads, `perTask` neighbours at a time, and take(i, what
-// make(i) made) on the calling thread in the order of i as soon as it and those before it are ready:
-// only a few are held at a time whatever the count. `progress` hears how many have been taken.
+// make(i) made) on the calling thread in the order of i, as InOrderStream takes them.
 template <typename Made>
 void MakeInOrder(std::size_t count, std::size_t perTask, unsigned jobs, const std::function<Made(std::size_t)>& make,
                  const std::function<void(std::size_t, Made&&)>& take,
                  const std::function<void(std::size_t done)>& progress = {})
 {
     perTask = std::max<std::size_t>(perTask, 1);
-    std::vector<std::vector<Made>> held(InOrderWindow(jobs));
-    ForEachInOrder(
-        (count + perTask - 1) / perTask, jobs, held.size(),
-        [&](std::size_t t) {
-            std::vector<Made>& made = held[t % held.size()];
-            for (std::size_t i = t * perTask; i < std::min(count, (t + 1) * perTask); ++i)
-                made.push_back(make(i));
-        },
-        [&](std::size_t t) {
-            std::vector<Made>& made = held[t % held.size()];
-            for (std::size_t i = 0; i < made.size(); ++i)
-                take(t * perTask + i, std::move(made[i]));
-            made.clear();
-        },
-        [&](std::size_t done) {
-            if (progress)
-                progress(std::min(count, done * perTask));
-        });
-}
-
-// Every subject fitted on `jobs` threads; `make` turns each fit into what is kept of it (the lines to
-// write, say) on the thread that fitted it, and `take` is given that on the calling thread in the
-// subjects' order, as MakeInOrder gives it. `progress` hears the number of subjects taken.
-template <typename Made>
-void FitStudyInOrder(const std::vector<StudySubject>& subjects, const StudyOptions& options, unsigned jobs,
-                     const std::function<Made(SubjectFit&&)>& make, const std::function<void(Made&&)>& take,
-                     const std::function<void(std::size_t done)>& progress = {})
-{
-    // A few neighbouring subjects a task: a subject's fit is short beside the threads' meeting.
-    MakeInOrder<Made>(
-        subjects.size(), 8, jobs, [&](std::size_t i) { return make(FitSubject(subjects[i], options)); },
-        [&](std::size_t, Made&& made) { take(std::move(made)); }, progress);
+    // No more threads than tasks.
+    const std::size_t tasks = std::max<std::size_t>((count + perTask - 1) / perTask, 1);
+    std::size_t taken = 0;
+    InOrderStream<std::size_t, Made> stream(
+        static_cast<unsigned>(std::min<std::size_t>(std::max(jobs, 1u), tasks)), perTask, make,
+        [&](Made&& made) { take(taken++, std::move(made)); }, progress);
+    for (std::size_t i = 0; i < count; ++i)
+        stream.Add(i);
+    stream.Finish();
 }
 
 // The summary, line by line as the fits come: a header line, then one CSV row per subject: the fit, the

@@ -106,58 +106,19 @@ FitFigures FiguresOf(const ComparedFit& fit)
     return FiguresOf(fit.fit.Succeeded(), *fit.fit.statistics);
 }
 
-namespace {
-
-// The subject's fits in their order, none fitted yet.
-SubjectComparison Unfitted(const StudySubject& subject, const ComparisonOptions& options)
+SubjectComparison CompareSubject(const StudySubject& subject, const StudyOptions& base,
+                                 const ComparisonOptions& options)
 {
     SubjectComparison comparison;
     comparison.id = subject.id;
     for (FitCriterion criterion : options.criteria)
-        for (ModelKind model : options.models)
-            comparison.fits.push_back({model, criterion, {}});
+        for (ModelKind model : options.models) {
+            StudyOptions single = base;
+            single.model = model;
+            single.criterion = criterion;
+            comparison.fits.push_back({model, criterion, FitSubject(subject, single)});
+        }
     return comparison;
-}
-
-// Fit `fit` of `subject` as the single run of its model and criterion fits it.
-void FitCompared(ComparedFit& fit, const StudySubject& subject, const StudyOptions& base)
-{
-    StudyOptions single = base;
-    single.model = fit.model;
-    single.criterion = fit.criterion;
-    fit.fit = FitSubject(subject, single);
-}
-
-}  // namespace
-
-void CompareStudyInOrder(const std::vector<StudySubject>& subjects, const StudyOptions& base,
-                         const ComparisonOptions& options, unsigned jobs,
-                         const std::function<void(SubjectComparison&&)>& take,
-                         const std::function<void(std::size_t)>& progress)
-{
-    const std::size_t perSubject = options.models.size() * options.criteria.size();
-    if (perSubject == 0)
-        return;
-    // The fits one by one, a few neighbours a task, gathered into their subject as they are taken.
-    const SubjectComparison order = subjects.empty() ? SubjectComparison{} : Unfitted(subjects.front(), options);
-    SubjectComparison gathered;
-    MakeInOrder<ComparedFit>(
-        subjects.size() * perSubject, 4, jobs,
-        [&](std::size_t i) {
-            ComparedFit fit = order.fits[i % perSubject];
-            FitCompared(fit, subjects[i / perSubject], base);
-            return fit;
-        },
-        [&](std::size_t i, ComparedFit&& fit) {
-            if (i % perSubject == 0)
-                gathered.id = subjects[i / perSubject].id;
-            gathered.fits.push_back(std::move(fit));
-            if (i % perSubject + 1 == perSubject) {
-                take(std::move(gathered));
-                gathered = {};
-            }
-        },
-        progress);
 }
 
 std::string ComparisonReport(const SubjectComparison& subject)

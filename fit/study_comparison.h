@@ -4,7 +4,6 @@
 // criterion choose, the F tests of the nested pairs, and the reports and summary of all the fits.
 
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,13 +36,10 @@ struct SubjectComparison {
 // The figures of a fit that the choice and the F test read.
 FitFigures FiguresOf(const ComparedFit& fit);
 
-// Every subject under every combination on `jobs` threads, each subject given to `take` on the calling
-// thread in the subjects' order as soon as all its fits are ready, so that only a few subjects' fits are
-// held at a time. `progress` hears the number of fits done, as FitStudy's does.
-void CompareStudyInOrder(const std::vector<StudySubject>& subjects, const StudyOptions& base,
-                         const ComparisonOptions& options, unsigned jobs,
-                         const std::function<void(SubjectComparison&&)>& take,
-                         const std::function<void(std::size_t done)>& progress = {});
+// One subject under every combination, each fit exactly as the single run of its model and criterion
+// fits it.
+SubjectComparison CompareSubject(const StudySubject& subject, const StudyOptions& base,
+                                 const ComparisonOptions& options);
 
 // One subject's fits' reports, each after a line naming its subject, model and criterion; lines end
 // with "\n".

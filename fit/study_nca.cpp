@@ -1,7 +1,6 @@
 #include "fit/study_nca.h"
 
 #include <algorithm>
-#include <functional>
 
 #include "core/fault.h"
 #include "core/number_text.h"
@@ -57,39 +56,23 @@ std::vector<NcaSample> SubjectSamples(const StudySubject& subject)
     return samples;
 }
 
-namespace {
-
-// A subject's analysis: its own dose, when its rows give one, before the study's.
-NcaResult SubjectNca(const StudySubject& subject, const NcaOptions& options)
+NcaResult SubjectNca(const StudySubject& subject, NcaRoute route, AucMethod method, std::optional<double> dose)
 {
-    NcaOptions own = options;
+    NcaOptions options{route, method, dose, 0, std::nullopt};
     if (subject.doseText)
         if (const std::optional<std::int32_t> subjectDose = TryParseInteger(*subject.doseText))
-            own.dose = *subjectDose;
-    return ComputeNca(SubjectSamples(subject), own);
-}
-
-// An analysis is short, and all cost about the same: a thread takes a run of neighbouring subjects.
-constexpr std::size_t SubjectsPerTask = 256;
-
-}  // namespace
-
-void StudyNcaInOrder(const std::vector<StudySubject>& subjects, NcaRoute route, AucMethod method,
-                     std::optional<double> dose, unsigned jobs,
-                     const std::function<void(std::size_t subject, const NcaResult&)>& take)
-{
-    const NcaOptions options{route, method, dose, 0, std::nullopt};
-    MakeInOrder<NcaResult>(
-        subjects.size(), SubjectsPerTask, jobs, [&](std::size_t i) { return SubjectNca(subjects[i], options); },
-        [&](std::size_t i, NcaResult&& result) { take(i, result); });
+            options.dose = *subjectDose;
+    return ComputeNca(SubjectSamples(subject), options);
 }
 
 std::vector<NcaResult> StudyNca(const std::vector<StudySubject>& subjects, NcaRoute route, AucMethod method,
                                 std::optional<double> dose, unsigned jobs)
 {
     std::vector<NcaResult> results(subjects.size());
-    StudyNcaInOrder(subjects, route, method, dose, jobs,
-                    [&results](std::size_t i, const NcaResult& result) { results[i] = result; });
+    MakeInOrder<NcaResult>(
+        subjects.size(), NcaSubjectsPerTask, jobs,
+        [&](std::size_t i) { return SubjectNca(subjects[i], route, method, dose); },
+        [&results](std::size_t i, NcaResult&& result) { results[i] = std::move(result); });
     return results;
 }
 

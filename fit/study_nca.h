@@ -3,7 +3,6 @@
 // table: one row per subject with every figure, each column named with its unit.
 
 #include <cstddef>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,11 +21,11 @@ std::vector<NcaSample> SubjectSamples(const StudySubject& subject);
 std::vector<NcaResult> StudyNca(const std::vector<StudySubject>& subjects, NcaRoute route, AucMethod method,
                                 std::optional<double> dose, unsigned jobs);
 
-// The same, each subject's analysis given to `take` (with the subject's place) on the calling thread in
-// the subjects' order as soon as it is ready, so that only a few analyses are held at a time.
-void StudyNcaInOrder(const std::vector<StudySubject>& subjects, NcaRoute route, AucMethod method,
-                     std::optional<double> dose, unsigned jobs,
-                     const std::function<void(std::size_t subject, const NcaResult&)>& take);
+// One subject's analysis: its own dose, when its rows give one, before `dose`.
+NcaResult SubjectNca(const StudySubject& subject, NcaRoute route, AucMethod method, std::optional<double> dose);
+
+// An analysis is short, and all cost about the same: a thread takes a run of neighbouring subjects.
+inline constexpr std::size_t NcaSubjectsPerTask = 64;
 
 // The table: "subject", every figure under its column header ("AUClast (mkg*min/ml)"), then
 // "reasons": why the figures without a value have none (those of the other route left aside), each
