@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -22,6 +24,7 @@
 #include "tests/fuzz/fuzz_search_case.h"
 
 #include "core/first_approximation.h"
+#include "core/incremental_error.h"
 #include "core/fitting_sequence.h"
 #include "core/model.h"
 #include "core/parameter_display.h"
@@ -37,6 +40,7 @@ namespace {
 std::string ModelName(std::int64_t model) { return test::ModelName(static_cast<int>(model)); }
 std::string CriterionName(std::int64_t criterion) { return test::CriterionName(static_cast<int>(criterion)); }
 const char* const ExperimentNames[] = {"sample", "ten points", "16 points", "32 points", "100 points"};
+constexpr int LabelWidth = 52;  // the longest label: "100 points, TwoCompartmentAbsorption, RelativeError"
 constexpr int LongerProfiles[] = {16, 32, 100};
 
 // `n` points of the same falling two-volume curve, 5 to 240 min apart in geometric steps, each a few
@@ -138,6 +142,85 @@ void BM_Search(benchmark::State& state)
     state.SetLabel(Label(state));
 }
 
+// One fixed run of trials, the same for every length: from the start of the ten-point search, for
+// each step factor, a few sweeps over the model's searched parameters, each stepped as the search steps
+// a parameter whose first two steps improve and whose third does not: two steps kept, a third undone,
+// one the other way undone. The direction turns from sweep to sweep, so the values go back and forth,
+// and every trial is a step of one parameter, amplitudes and rates in the model's proportion.
+std::vector<ParameterSet> FixedTrials(ModelKind model, const ParameterSet& start)
+{
+    constexpr int sweeps = 8;
+    std::vector<ParameterSet> trials;
+    ParameterSet v = start;
+    bool multiply = true;
+    for (const double f : SearchStepFactors) {
+        for (int s = 0; s < sweeps; ++s, multiply = !multiply) {
+            for (const Parameter p : SearchedParameters(model)) {
+                const auto step = [&](bool up) { return up ? v[p] * f : v[p] / f; };
+                for (int kept = 0; kept < 2; ++kept) {
+                    v[p] = step(multiply);
+                    trials.push_back(v);
+                }
+                const double at = v[p];
+                for (const bool up : {multiply, !multiply}) {
+                    v[p] = step(up);
+                    trials.push_back(v);
+                    v[p] = at;
+                }
+            }
+        }
+    }
+    return trials;
+}
+
+// The fixed trials over an experiment's points, scored incrementally as the search scores them and,
+// right after, each by a bare weighted error, so that both are timed side by side whatever else the
+// machine is doing. Every length starts from the ten-point start, so its trials are the very same
+// values and find and form the same kept exponentials; only the points differ. Their times per trial
+// go to the counters; the benchmark's own time is that of the incremental scoring.
+void BM_FixedTrials(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto model = static_cast<ModelKind>(state.range(1));
+    const auto criterion = static_cast<FitCriterion>(state.range(2));
+    const Experiment points = BenchExperiment(static_cast<int>(state.range(0)));
+    const std::vector<ParameterSet> trials = FixedTrials(model, PanelSearch(1, model, criterion).start);
+    const WeightedErrorFunction weightedError = WeightedErrorFor(model, criterion);
+    // One scoring for every replay, as for every trial of a search: each replay finds what the one
+    // before it left, the same at every length.
+    IncrementalError incremental(model, criterion, points);
+    for (const ParameterSet& trial : trials) {
+        const double scored = incremental(trial);
+        const double whole = weightedError(points, trial);
+        if (std::bit_cast<std::uint64_t>(scored) != std::bit_cast<std::uint64_t>(whole)) {
+            state.SkipWithError("the incremental scoring differs from the weighted error");
+            return;
+        }
+    }
+    Clock::duration scored{}, bare{};
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        for (const ParameterSet& trial : trials) {
+            double err = incremental(trial);
+            benchmark::DoNotOptimize(err);
+        }
+        const auto middle = Clock::now();
+        for (const ParameterSet& trial : trials) {
+            double err = weightedError(points, trial);
+            benchmark::DoNotOptimize(err);
+        }
+        const auto end = Clock::now();
+        scored += middle - start;
+        bare += end - middle;
+        state.SetIterationTime(std::chrono::duration<double>(middle - start).count());
+    }
+    const double count = static_cast<double>(trials.size()) * static_cast<double>(state.iterations());
+    state.counters["trials"] = static_cast<double>(trials.size());
+    state.counters["ns_trial"] = std::chrono::duration<double, std::nano>(scored).count() / count;
+    state.counters["ns_error"] = std::chrono::duration<double, std::nano>(bare).count() / count;
+    state.SetLabel(Label(state));
+}
+
 // The longest search the fuzzer has met, read from its input as the search target reads it.
 SearchInput LongestSearch()
 {
@@ -171,6 +254,7 @@ BENCHMARK(BM_WeightedErrorChained)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1, 2, 3}, 
 BENCHMARK(BM_Search)
     ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1, 2, 3}, {0, 1, 2}, {Incremental, Whole}})
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FixedTrials)->ArgsProduct({{1, 2, 3, 4}, {0, 1, 2, 3}, {0, 1, 2}})->UseManualTime();
 BENCHMARK(BM_LongestSearch)->Arg(Incremental)->Arg(Whole)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_MomentSum)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
 
@@ -204,6 +288,8 @@ public:
             Trials& t = trial_[run.report_label];
             t.count = count;
             (incremental ? t.incremental : t.whole) = perIteration / count;
+        } else if (name == "BM_FixedTrials" && count > 0) {
+            replays_[run.report_label] = {count, run.counters.at("ns_trial").value, run.counters.at("ns_error").value};
         } else if (name == "BM_LongestSearch" && count > 0) {
             longestTrials_ = count;
             (incremental ? longestIncremental_ : longestWhole_) = perIteration;
@@ -213,21 +299,61 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf("\n%-48s %9s %13s %13s %13s %9s %9s\n", "search", "trials", "ns/trial inc", "ns/trial whole",
-                    "ns/error", "inc/error", "whole/err");
-        for (const auto& [label, t] : trial_) {
-            const auto bare = bare_.find(label);
-            if (bare == bare_.end() || t.incremental == 0 || t.whole == 0)
-                continue;
-            std::printf("%-48s %9.0f %13.2f %13.2f %13.2f %9.3f %9.3f\n", label.c_str(), t.count, t.incremental * 1e9,
-                        t.whole * 1e9, bare->second * 1e9, t.incremental / bare->second, t.whole / bare->second);
-        }
+        PrintSearches();
+        PrintFixedTrials();
         if (longestIncremental_ > 0 && longestWhole_ > 0)
             std::printf("\nlongest search, %.0f trials: whole %.2f s, incremental %.2f s, %.2f times faster\n",
                         longestTrials_, longestWhole_, longestIncremental_, longestWhole_ / longestIncremental_);
     }
 
 private:
+    void PrintSearches() const
+    {
+        if (trial_.empty())
+            return;
+        std::printf("\n%-*s %9s %13s %13s %13s %9s %9s\n", LabelWidth, "search", "trials", "ns/trial inc",
+                    "ns/trial whole", "ns/error", "inc/error", "whole/err");
+        for (const auto& [label, t] : trial_) {
+            const auto bare = bare_.find(label);
+            if (bare == bare_.end() || t.incremental == 0 || t.whole == 0)
+                continue;
+            std::printf("%-*s %9.0f %13.2f %13.2f %13.2f %9.3f %9.3f\n", LabelWidth, label.c_str(), t.count,
+                        t.incremental * 1e9, t.whole * 1e9, bare->second * 1e9, t.incremental / bare->second,
+                        t.whole / bare->second);
+        }
+    }
+
+    // Each model and criterion at every length in turn, its ratio beside that of ten points.
+    void PrintFixedTrials() const
+    {
+        if (replays_.empty())
+            return;
+        std::printf("\n%-*s %9s %13s %13s %11s %9s\n", LabelWidth, "fixed trials", "trials", "ns/trial", "ns/error",
+                    "trial/error", "/ten's");
+        for (int model = 0; model < ModelKindCount; ++model) {
+            for (int criterion = 0; criterion < FitCriterionCount; ++criterion) {
+                const std::string names = ", " + ModelName(model) + ", " + CriterionName(criterion);
+                const auto ten = replays_.find(ExperimentNames[1] + names);
+                for (std::size_t e = 1; e < std::size(ExperimentNames); ++e) {
+                    const auto r = replays_.find(ExperimentNames[e] + names);
+                    if (r == replays_.end() || r->second.error <= 0)
+                        continue;
+                    const double ratio = r->second.trial / r->second.error;
+                    std::printf("%-*s %9.0f %13.2f %13.2f %11.3f", LabelWidth, r->first.c_str(), r->second.count,
+                                r->second.trial, r->second.error, ratio);
+                    if (ten != replays_.end() && ten->second.error > 0 && ten->second.trial > 0)
+                        std::printf(" %9.3f", ratio / (ten->second.trial / ten->second.error));
+                    std::printf("\n");
+                }
+            }
+        }
+    }
+
+    struct Replay {
+        double count = 0;  // trials in the run
+        double trial = 0;  // nanoseconds per trial, scored incrementally
+        double error = 0;  // nanoseconds per bare weighted error of the same trial
+    };
     struct Trials {
         double count = 0;
         double incremental = 0;  // seconds per trial
@@ -235,6 +361,7 @@ private:
     };
     std::map<std::string, double> bare_;
     std::map<std::string, Trials> trial_;
+    std::map<std::string, Replay> replays_;
     double longestTrials_ = 0;
     double longestIncremental_ = 0;
     double longestWhole_ = 0;
