@@ -1,13 +1,40 @@
 // Speed of the computation core: one weighted error, the whole second approximation on the sample
-// table and on ten, 16, 32 and 100 points of a two-volume curve, the longest search the fuzzer has met, and the moment
-// sum behind the mean residence times at its longest horizon.
+// table and on ten, 16, 32 and 100 points of a two-volume curve, one fixed run of trials scored over
+// those lengths, the longest search the fuzzer has met, and the moment sum behind the mean residence
+// times at its longest horizon.
 //
 // After the usual table the program prints, for each experiment, model and criterion, what one trial
 // step of the search costs, scored incrementally and whole, against a bare weighted error over the same
-// points, and the time of the longest search scored both ways; all measured in this run.
+// points, and the time of the longest search scored both ways; all measured in this run. Each search
+// takes a path of its own, with its own mix of amplitude trials (which form no exponential) and rate
+// trials, so these ratios do not show how a trial's cost grows with the points.
+//
+// The fixed trials do: the same trials at every length (64 per searched parameter), each scored
+// incrementally and, right after, bare, and their ratio set beside that of ten points. A trial costs
+// no more per point at 16, 32 or 100 points than at ten. One run,
+//   build/test/bench/kinora_core_bench --benchmark_filter=BM_FixedTrials
+// (add --benchmark_repetitions=5 for medians), the time of an incremental trial over a bare error:
+//
+//   model, criterion                          ten      16      32     100
+//   OneCompartment, RelativeError           0.356   0.349   0.347   0.343
+//   OneCompartment, LeastSquares            0.343   0.319   0.304   0.290
+//   OneCompartment, Chebyshev               0.492   0.471   0.434   0.433
+//   OneCompartmentAbsorption, RelativeError 0.295   0.276   0.256   0.246
+//   OneCompartmentAbsorption, LeastSquares  0.284   0.245   0.226   0.212
+//   OneCompartmentAbsorption, Chebyshev     0.373   0.334   0.307   0.291
+//   TwoCompartment, RelativeError           0.257   0.242   0.223   0.213
+//   TwoCompartment, LeastSquares            0.237   0.219   0.197   0.186
+//   TwoCompartment, Chebyshev               0.336   0.308   0.287   0.283
+//   TwoCompartmentAbsorption, RelativeError 0.245   0.215   0.195   0.178
+//   TwoCompartmentAbsorption, LeastSquares  0.205   0.194   0.170   0.156
+//   TwoCompartmentAbsorption, Chebyshev     0.303   0.279   0.265   0.249
+//
+// From run to run on a shared machine a ratio moves by up to about 0.03; the order of the lengths
+// held in every run.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <bit>
 #include <chrono>
 #include <cmath>
@@ -177,7 +204,7 @@ std::vector<ParameterSet> FixedTrials(ModelKind model, const ParameterSet& start
 // right after, each by a bare weighted error, so that both are timed side by side whatever else the
 // machine is doing. Every length starts from the ten-point start, so its trials are the very same
 // values and find and form the same kept exponentials; only the points differ. Their times per trial
-// go to the counters; the benchmark's own time is that of the incremental scoring.
+// go to the counters; the benchmark's own time is the mean replay scored incrementally.
 void BM_FixedTrials(benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;
@@ -197,7 +224,8 @@ void BM_FixedTrials(benchmark::State& state)
             return;
         }
     }
-    Clock::duration scored{}, bare{};
+    // The quickest replay of each: what the machine's other work adds to a replay falls away.
+    Clock::duration scored = Clock::duration::max(), bare = Clock::duration::max();
     for (auto _ : state) {
         const auto start = Clock::now();
         for (const ParameterSet& trial : trials) {
@@ -210,12 +238,12 @@ void BM_FixedTrials(benchmark::State& state)
             benchmark::DoNotOptimize(err);
         }
         const auto end = Clock::now();
-        scored += middle - start;
-        bare += end - middle;
+        scored = std::min(scored, middle - start);
+        bare = std::min(bare, end - middle);
         state.SetIterationTime(std::chrono::duration<double>(middle - start).count());
     }
-    const double count = static_cast<double>(trials.size()) * static_cast<double>(state.iterations());
-    state.counters["trials"] = static_cast<double>(trials.size());
+    const double count = static_cast<double>(trials.size());
+    state.counters["trials"] = count;
     state.counters["ns_trial"] = std::chrono::duration<double, std::nano>(scored).count() / count;
     state.counters["ns_error"] = std::chrono::duration<double, std::nano>(bare).count() / count;
     state.SetLabel(Label(state));
