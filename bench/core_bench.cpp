@@ -10,27 +10,28 @@
 // trials, so these ratios do not show how a trial's cost grows with the points.
 //
 // The fixed trials do: the same trials at every length (64 per searched parameter), each scored
-// incrementally and, right after, bare, and their ratio set beside that of ten points. A trial costs
-// no more per point at 16, 32 or 100 points than at ten. One run,
+// incrementally and, right after, bare, and their ratio set beside that of ten points. Against a bare
+// error, a trial costs no more at 16, 32 or 100 points than at ten. One run,
 //   build/test/bench/kinora_core_bench --benchmark_filter=BM_FixedTrials
 // (add --benchmark_repetitions=5 for medians), the time of an incremental trial over a bare error:
 //
 //   model, criterion                          ten      16      32     100
-//   OneCompartment, RelativeError           0.356   0.349   0.347   0.343
-//   OneCompartment, LeastSquares            0.343   0.319   0.304   0.290
-//   OneCompartment, Chebyshev               0.492   0.471   0.434   0.433
-//   OneCompartmentAbsorption, RelativeError 0.295   0.276   0.256   0.246
-//   OneCompartmentAbsorption, LeastSquares  0.284   0.245   0.226   0.212
-//   OneCompartmentAbsorption, Chebyshev     0.373   0.334   0.307   0.291
-//   TwoCompartment, RelativeError           0.257   0.242   0.223   0.213
-//   TwoCompartment, LeastSquares            0.237   0.219   0.197   0.186
-//   TwoCompartment, Chebyshev               0.336   0.308   0.287   0.283
-//   TwoCompartmentAbsorption, RelativeError 0.245   0.215   0.195   0.178
-//   TwoCompartmentAbsorption, LeastSquares  0.205   0.194   0.170   0.156
-//   TwoCompartmentAbsorption, Chebyshev     0.303   0.279   0.265   0.249
+//   OneCompartment, RelativeError           0.351   0.349   0.340   0.334
+//   OneCompartment, LeastSquares            0.343   0.321   0.316   0.314
+//   OneCompartment, Chebyshev               0.469   0.436   0.410   0.395
+//   OneCompartmentAbsorption, RelativeError 0.294   0.274   0.259   0.250
+//   OneCompartmentAbsorption, LeastSquares  0.267   0.241   0.228   0.219
+//   OneCompartmentAbsorption, Chebyshev     0.372   0.340   0.314   0.297
+//   TwoCompartment, RelativeError           0.255   0.245   0.226   0.217
+//   TwoCompartment, LeastSquares            0.227   0.208   0.195   0.185
+//   TwoCompartment, Chebyshev               0.347   0.317   0.292   0.276
+//   TwoCompartmentAbsorption, RelativeError 0.232   0.217   0.198   0.182
+//   TwoCompartmentAbsorption, LeastSquares  0.219   0.195   0.170   0.156
+//   TwoCompartmentAbsorption, Chebyshev     0.300   0.276   0.256   0.242
 //
-// From run to run on a shared machine a ratio moves by up to about 0.03; the order of the lengths
-// held in every run.
+// Four runs on a shared machine, each from the quickest replays: a ratio moved by at most 0.04 from
+// run to run (mostly by less than 0.01), and in every run each longer profile's ratio stayed below
+// that of ten points.
 
 #include <benchmark/benchmark.h>
 
