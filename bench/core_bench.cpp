@@ -29,7 +29,7 @@
 //   TwoCompartmentAbsorption, LeastSquares  0.219   0.195   0.170   0.156
 //   TwoCompartmentAbsorption, Chebyshev     0.300   0.276   0.256   0.242
 //
-// Four runs on a shared machine, each from the quickest replays: a ratio moved by at most 0.04 from
+// Five runs on a shared machine, each from the quickest replays: a ratio moved by at most 0.04 from
 // run to run (mostly by less than 0.01), and in every run each longer profile's ratio stayed below
 // that of ten points.
 
