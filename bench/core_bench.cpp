@@ -1,13 +1,43 @@
 // Speed of the computation core: one weighted error, the whole second approximation on the sample
-// table and on ten, 16, 32 and 100 points of a two-volume curve, the longest search the fuzzer has met, and the moment
-// sum behind the mean residence times at its longest horizon.
+// table and on ten, 16, 32 and 100 points of a two-volume curve, one fixed run of trials scored over
+// those lengths, the longest search the fuzzer has met, and the moment sum behind the mean residence
+// times at its longest horizon.
 //
 // After the usual table the program prints, for each experiment, model and criterion, what one trial
 // step of the search costs, scored incrementally and whole, against a bare weighted error over the same
-// points, and the time of the longest search scored both ways; all measured in this run.
+// points, and the time of the longest search scored both ways; all measured in this run. Each search
+// takes a path of its own, with its own mix of amplitude trials (which form no exponential) and rate
+// trials, so these ratios do not show how a trial's cost grows with the points.
+//
+// The fixed trials do: the same trials at every length (64 per searched parameter), each scored
+// incrementally and, right after, bare, and their ratio set beside that of ten points. Against a bare
+// error, a trial costs no more at 16, 32 or 100 points than at ten. One run,
+//   build/test/bench/kinora_core_bench --benchmark_filter=BM_FixedTrials
+// (add --benchmark_repetitions=5 for medians), the time of an incremental trial over a bare error:
+//
+//   model, criterion                          ten      16      32     100
+//   OneCompartment, RelativeError           0.351   0.349   0.340   0.334
+//   OneCompartment, LeastSquares            0.343   0.321   0.316   0.314
+//   OneCompartment, Chebyshev               0.469   0.436   0.410   0.395
+//   OneCompartmentAbsorption, RelativeError 0.294   0.274   0.259   0.250
+//   OneCompartmentAbsorption, LeastSquares  0.267   0.241   0.228   0.219
+//   OneCompartmentAbsorption, Chebyshev     0.372   0.340   0.314   0.297
+//   TwoCompartment, RelativeError           0.255   0.245   0.226   0.217
+//   TwoCompartment, LeastSquares            0.227   0.208   0.195   0.185
+//   TwoCompartment, Chebyshev               0.347   0.317   0.292   0.276
+//   TwoCompartmentAbsorption, RelativeError 0.232   0.217   0.198   0.182
+//   TwoCompartmentAbsorption, LeastSquares  0.219   0.195   0.170   0.156
+//   TwoCompartmentAbsorption, Chebyshev     0.300   0.276   0.256   0.242
+//
+// Five runs on a shared machine, each from the quickest replays: a ratio moved by at most 0.04 from
+// run to run (mostly by less than 0.01), and in every run each longer profile's ratio stayed below
+// that of ten points.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -22,6 +52,7 @@
 #include "tests/fuzz/fuzz_search_case.h"
 
 #include "core/first_approximation.h"
+#include "core/incremental_error.h"
 #include "core/fitting_sequence.h"
 #include "core/model.h"
 #include "core/parameter_display.h"
@@ -37,6 +68,7 @@ namespace {
 std::string ModelName(std::int64_t model) { return test::ModelName(static_cast<int>(model)); }
 std::string CriterionName(std::int64_t criterion) { return test::CriterionName(static_cast<int>(criterion)); }
 const char* const ExperimentNames[] = {"sample", "ten points", "16 points", "32 points", "100 points"};
+constexpr int LabelWidth = 52;  // the longest label: "100 points, TwoCompartmentAbsorption, RelativeError"
 constexpr int LongerProfiles[] = {16, 32, 100};
 
 // `n` points of the same falling two-volume curve, 5 to 240 min apart in geometric steps, each a few
@@ -138,6 +170,86 @@ void BM_Search(benchmark::State& state)
     state.SetLabel(Label(state));
 }
 
+// One fixed run of trials, the same for every length: from the start of the ten-point search, for
+// each step factor, a few sweeps over the model's searched parameters, each stepped as the search steps
+// a parameter whose first two steps improve and whose third does not: two steps kept, a third undone,
+// one the other way undone. The direction turns from sweep to sweep, so the values go back and forth,
+// and every trial is a step of one parameter, amplitudes and rates in the model's proportion.
+std::vector<ParameterSet> FixedTrials(ModelKind model, const ParameterSet& start)
+{
+    constexpr int sweeps = 8;
+    std::vector<ParameterSet> trials;
+    ParameterSet v = start;
+    bool multiply = true;
+    for (const double f : SearchStepFactors) {
+        for (int s = 0; s < sweeps; ++s, multiply = !multiply) {
+            for (const Parameter p : SearchedParameters(model)) {
+                const auto step = [&](bool up) { return up ? v[p] * f : v[p] / f; };
+                for (int kept = 0; kept < 2; ++kept) {
+                    v[p] = step(multiply);
+                    trials.push_back(v);
+                }
+                const double at = v[p];
+                for (const bool up : {multiply, !multiply}) {
+                    v[p] = step(up);
+                    trials.push_back(v);
+                    v[p] = at;
+                }
+            }
+        }
+    }
+    return trials;
+}
+
+// The fixed trials over an experiment's points, scored incrementally as the search scores them and,
+// right after, each by a bare weighted error, so that both are timed side by side whatever else the
+// machine is doing. Every length starts from the ten-point start, so its trials are the very same
+// values and find and form the same kept exponentials; only the points differ. Their times per trial
+// go to the counters; the benchmark's own time is the mean replay scored incrementally.
+void BM_FixedTrials(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto model = static_cast<ModelKind>(state.range(1));
+    const auto criterion = static_cast<FitCriterion>(state.range(2));
+    const Experiment points = BenchExperiment(static_cast<int>(state.range(0)));
+    const std::vector<ParameterSet> trials = FixedTrials(model, PanelSearch(1, model, criterion).start);
+    const WeightedErrorFunction weightedError = WeightedErrorFor(model, criterion);
+    // One scoring for every replay, as for every trial of a search: each replay finds what the one
+    // before it left, the same at every length.
+    IncrementalError incremental(model, criterion, points);
+    for (const ParameterSet& trial : trials) {
+        const double scored = incremental(trial);
+        const double whole = weightedError(points, trial);
+        if (std::bit_cast<std::uint64_t>(scored) != std::bit_cast<std::uint64_t>(whole)) {
+            state.SkipWithError("the incremental scoring differs from the weighted error");
+            return;
+        }
+    }
+    // The quickest replay of each: what the machine's other work adds to a replay falls away.
+    Clock::duration scored = Clock::duration::max(), bare = Clock::duration::max();
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        for (const ParameterSet& trial : trials) {
+            double err = incremental(trial);
+            benchmark::DoNotOptimize(err);
+        }
+        const auto middle = Clock::now();
+        for (const ParameterSet& trial : trials) {
+            double err = weightedError(points, trial);
+            benchmark::DoNotOptimize(err);
+        }
+        const auto end = Clock::now();
+        scored = std::min(scored, middle - start);
+        bare = std::min(bare, end - middle);
+        state.SetIterationTime(std::chrono::duration<double>(middle - start).count());
+    }
+    const double count = static_cast<double>(trials.size());
+    state.counters["trials"] = count;
+    state.counters["ns_trial"] = std::chrono::duration<double, std::nano>(scored).count() / count;
+    state.counters["ns_error"] = std::chrono::duration<double, std::nano>(bare).count() / count;
+    state.SetLabel(Label(state));
+}
+
 // The longest search the fuzzer has met, read from its input as the search target reads it.
 SearchInput LongestSearch()
 {
@@ -171,6 +283,7 @@ BENCHMARK(BM_WeightedErrorChained)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1, 2, 3}, 
 BENCHMARK(BM_Search)
     ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1, 2, 3}, {0, 1, 2}, {Incremental, Whole}})
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FixedTrials)->ArgsProduct({{1, 2, 3, 4}, {0, 1, 2, 3}, {0, 1, 2}})->UseManualTime();
 BENCHMARK(BM_LongestSearch)->Arg(Incremental)->Arg(Whole)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_MomentSum)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
 
@@ -204,6 +317,8 @@ public:
             Trials& t = trial_[run.report_label];
             t.count = count;
             (incremental ? t.incremental : t.whole) = perIteration / count;
+        } else if (name == "BM_FixedTrials" && count > 0) {
+            replays_[run.report_label] = {count, run.counters.at("ns_trial").value, run.counters.at("ns_error").value};
         } else if (name == "BM_LongestSearch" && count > 0) {
             longestTrials_ = count;
             (incremental ? longestIncremental_ : longestWhole_) = perIteration;
@@ -213,21 +328,61 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf("\n%-48s %9s %13s %13s %13s %9s %9s\n", "search", "trials", "ns/trial inc", "ns/trial whole",
-                    "ns/error", "inc/error", "whole/err");
-        for (const auto& [label, t] : trial_) {
-            const auto bare = bare_.find(label);
-            if (bare == bare_.end() || t.incremental == 0 || t.whole == 0)
-                continue;
-            std::printf("%-48s %9.0f %13.2f %13.2f %13.2f %9.3f %9.3f\n", label.c_str(), t.count, t.incremental * 1e9,
-                        t.whole * 1e9, bare->second * 1e9, t.incremental / bare->second, t.whole / bare->second);
-        }
+        PrintSearches();
+        PrintFixedTrials();
         if (longestIncremental_ > 0 && longestWhole_ > 0)
             std::printf("\nlongest search, %.0f trials: whole %.2f s, incremental %.2f s, %.2f times faster\n",
                         longestTrials_, longestWhole_, longestIncremental_, longestWhole_ / longestIncremental_);
     }
 
 private:
+    void PrintSearches() const
+    {
+        if (trial_.empty())
+            return;
+        std::printf("\n%-*s %9s %13s %13s %13s %9s %9s\n", LabelWidth, "search", "trials", "ns/trial inc",
+                    "ns/trial whole", "ns/error", "inc/error", "whole/err");
+        for (const auto& [label, t] : trial_) {
+            const auto bare = bare_.find(label);
+            if (bare == bare_.end() || t.incremental == 0 || t.whole == 0)
+                continue;
+            std::printf("%-*s %9.0f %13.2f %13.2f %13.2f %9.3f %9.3f\n", LabelWidth, label.c_str(), t.count,
+                        t.incremental * 1e9, t.whole * 1e9, bare->second * 1e9, t.incremental / bare->second,
+                        t.whole / bare->second);
+        }
+    }
+
+    // Each model and criterion at every length in turn, its ratio beside that of ten points.
+    void PrintFixedTrials() const
+    {
+        if (replays_.empty())
+            return;
+        std::printf("\n%-*s %9s %13s %13s %11s %9s\n", LabelWidth, "fixed trials", "trials", "ns/trial", "ns/error",
+                    "trial/error", "/ten's");
+        for (int model = 0; model < ModelKindCount; ++model) {
+            for (int criterion = 0; criterion < FitCriterionCount; ++criterion) {
+                const std::string names = ", " + ModelName(model) + ", " + CriterionName(criterion);
+                const auto ten = replays_.find(ExperimentNames[1] + names);
+                for (std::size_t e = 1; e < std::size(ExperimentNames); ++e) {
+                    const auto r = replays_.find(ExperimentNames[e] + names);
+                    if (r == replays_.end() || r->second.error <= 0)
+                        continue;
+                    const double ratio = r->second.trial / r->second.error;
+                    std::printf("%-*s %9.0f %13.2f %13.2f %11.3f", LabelWidth, r->first.c_str(), r->second.count,
+                                r->second.trial, r->second.error, ratio);
+                    if (ten != replays_.end() && ten->second.error > 0 && ten->second.trial > 0)
+                        std::printf(" %9.3f", ratio / (ten->second.trial / ten->second.error));
+                    std::printf("\n");
+                }
+            }
+        }
+    }
+
+    struct Replay {
+        double count = 0;  // trials in the run
+        double trial = 0;  // nanoseconds per trial, scored incrementally
+        double error = 0;  // nanoseconds per bare weighted error of the same trial
+    };
     struct Trials {
         double count = 0;
         double incremental = 0;  // seconds per trial
@@ -235,6 +390,7 @@ private:
     };
     std::map<std::string, double> bare_;
     std::map<std::string, Trials> trial_;
+    std::map<std::string, Replay> replays_;
     double longestTrials_ = 0;
     double longestIncremental_ = 0;
     double longestWhole_ = 0;
