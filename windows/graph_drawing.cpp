@@ -202,20 +202,35 @@ private:
 // The label flags of drawText, for a label in its cell.
 constexpr int LabelFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip;
 
-// QRect's intersects and |, as the paint calls them for every label and tick: inline for rectangles
-// of no negative size, as the graph's are, with QRect's own for any other.
-bool Meets(const QRect& a, const QRect& b)
+// QRect's intersects, contains and |, as the paint calls them for every label, tick and pixel it holds
+// back: inline for rectangles of no negative size, as the graph's are, with QRect's own for any other.
+inline bool Ordinary(const QRect& a, const QRect& b)
 {
-    if (a.width() < 0 || a.height() < 0 || b.width() < 0 || b.height() < 0)
+    return a.right() >= a.left() - 1 && a.bottom() >= a.top() - 1 && b.right() >= b.left() - 1 &&
+           b.bottom() >= b.top() - 1;
+}
+
+inline bool Meets(const QRect& a, const QRect& b)
+{
+    if (!Ordinary(a, b)) [[unlikely]]
         return a.intersects(b);
     if (a.isNull() || b.isNull())
         return false;
     return a.left() <= b.right() && b.left() <= a.right() && a.top() <= b.bottom() && b.top() <= a.bottom();
 }
 
-QRect Bound(const QRect& a, const QRect& b)
+inline bool Holds(const QRect& a, const QRect& b)
 {
-    if (a.width() < 0 || a.height() < 0 || b.width() < 0 || b.height() < 0)
+    if (!Ordinary(a, b)) [[unlikely]]
+        return a.contains(b);
+    if (a.isNull() || b.isNull())
+        return false;
+    return a.left() <= b.left() && b.right() <= a.right() && a.top() <= b.top() && b.bottom() <= a.bottom();
+}
+
+inline QRect Bound(const QRect& a, const QRect& b)
+{
+    if (!Ordinary(a, b)) [[unlikely]]
         return a | b;
     if (a.isNull())
         return b;
@@ -223,6 +238,21 @@ QRect Bound(const QRect& a, const QRect& b)
         return a;
     return QRect(QPoint(std::min(a.left(), b.left()), std::min(a.top(), b.top())),
                  QPoint(std::max(a.right(), b.right()), std::max(a.bottom(), b.bottom())));
+}
+
+// The smallest rectangle holding the points; an invalid one for none.
+QRect BoxOf(std::span<const QPoint> points)
+{
+    if (points.empty())
+        return QRect();
+    int left = points.front().x(), right = left, top = points.front().y(), bottom = top;
+    for (const QPoint& point : points) {
+        left = std::min(left, point.x());
+        right = std::max(right, point.x());
+        top = std::min(top, point.y());
+        bottom = std::max(bottom, point.y());
+    }
+    return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 // The digits of a font as its glyphs, for the graph's whole-number labels, which it draws in the
@@ -267,21 +297,20 @@ public:
         return MeasuredInk(cell, text);
     }
 
-    // The pixels of such a label with its cell at `cell` that `cover` leaves, when they are its first
-    // digit's alone and `cover` hides the rest of it; otherwise nothing.
-    std::optional<std::vector<QPoint>> Uncovered(QPoint cell, const QString& text, const QRect& cover) const
+    // Adds to `pixels` those of such a label with its cell at `cell` and its `ink` that `cover` leaves,
+    // when they are its first digit's alone and `cover` hides the rest of it; otherwise false, adding none.
+    bool AddUncovered(QPoint cell, const QString& text, const QRect& ink, const QRect& cover,
+                      std::vector<QPoint>& pixels) const
     {
         if (!inkKnown_ || !firstKnown_)
-            return std::nullopt;
-        const QRect ink = MeasuredInk(cell, text);
+            return false;
         if (!ink.isValid() || cover.top() > ink.top() || cover.bottom() < ink.bottom() || cover.right() < ink.right() ||
             cover.left() > cell.x() + restLeft_)
-            return std::nullopt;
-        std::vector<QPoint> pixels;
+            return false;
         for (const QPoint& pixel : firstInk_[static_cast<std::size_t>(text[0].unicode() - u'0')])
             if (pixel.x() + cell.x() < cover.left())
                 pixels.push_back(pixel + cell);
-        return pixels;
+        return true;
     }
 
     // Draws such a label in black with its cell's top-left pixel at `cell`.
@@ -618,14 +647,7 @@ public:
     void Flush(const QColor& colour)
     {
         if (!pending_.empty() && (colour == Black || !held_.empty() || heldWhite_)) {
-            int left = pending_.front().x(), right = left, top = pending_.front().y(), bottom = top;
-            for (const QPoint& point : pending_) {
-                left = std::min(left, point.x());
-                right = std::max(right, point.x());
-                top = std::min(top, point.y());
-                bottom = std::max(bottom, point.y());
-            }
-            const QRect reached(QPoint(left, top), QPoint(right, bottom));
+            const QRect reached = BoxOf(pending_);
             if (colour == Black && !vector_) {
                 HoldBlack(reached);
                 pending_.clear();
@@ -707,6 +729,7 @@ private:
         QPoint cell;  // a label's, when `text` is not empty
         QString text;
         std::vector<QPoint> points;  // otherwise
+        bool leftOver = false;  // the points are what later labels left of earlier ones
     };
 
     void Reach(const QRect& area)
@@ -719,20 +742,15 @@ private:
     // A white cell: the held black it covers is dropped, the rest it reaches drawn first.
     void HoldWhite(const QRect& cell)
     {
-        std::erase_if(held_, [&](const HeldInk& ink) { return cell.contains(ink.box); });
+        std::erase_if(held_, [&](const HeldInk& ink) { return Holds(cell, ink.box); });
         const auto reaches = [&](const HeldInk& ink) { return Meets(ink.box, cell); };
         // A label the cell hides but for a strip of its first digit leaves just that strip's pixels.
-        for (HeldInk& ink : held_) {
-            if (ink.text.isEmpty() || !reaches(ink))
-                continue;
-            if (std::optional<std::vector<QPoint>> pixels = Digits()->Uncovered(ink.cell, ink.text, cell)) {
-                QRect box;
-                for (const QPoint& pixel : *pixels)
-                    box = Bound(box, QRect(pixel, QSize(1, 1)));
-                ink = {box, QPoint(), QString(), std::move(*pixels)};
-            }
-        }
+        std::vector<QPoint> strips;
+        for (HeldInk& ink : held_)
+            if (!ink.text.isEmpty() && reaches(ink) && Digits()->AddUncovered(ink.cell, ink.text, ink.box, cell, strips))
+                ink = {};
         std::erase_if(held_, [](const HeldInk& ink) { return ink.text.isEmpty() && ink.points.empty(); });
+        HoldLeftOver(std::move(strips), cell);
         if (std::any_of(held_.begin(), held_.end(), reaches)) {
             FillHeldWhite();
             DrawHeldInk(reaches);
@@ -743,7 +761,7 @@ private:
                               a.left() <= b.right() + 1;
             const bool columns = a.left() == b.left() && a.right() == b.right() && b.top() <= a.bottom() + 1 &&
                                  a.top() <= b.bottom() + 1;
-            return rows || columns || a.contains(b) || b.contains(a);
+            return rows || columns || Holds(a, b) || Holds(b, a);
         };
         if (heldWhite_ && joins(*heldWhite_, cell)) {
             heldWhite_ = Bound(*heldWhite_, cell);
@@ -753,18 +771,40 @@ private:
         heldWhite_ = cell;
     }
 
-    // Black points, held with the points held last, if any of the last two holds points.
+    // The strips that `cell` left of the labels it covers, held with the strips held last while `cell`
+    // reaches none of them: the strips of a row of labels, each a pixel or two along, stay one entry
+    // beside the labels still to come.
+    void HoldLeftOver(std::vector<QPoint> pixels, const QRect& cell)
+    {
+        if (pixels.empty())
+            return;
+        const QRect box = BoxOf(pixels);
+        const auto last = std::find_if(held_.rbegin(), held_.rend(), [](const HeldInk& ink) { return ink.leftOver; });
+        if (last != held_.rend() && !Meets(Bound(last->box, box), cell)) {
+            last->box = Bound(last->box, box);
+            last->points.insert(last->points.end(), pixels.begin(), pixels.end());
+            return;
+        }
+        held_.push_back({box, QPoint(), QString(), std::move(pixels), true});
+    }
+
+    // Black points, held with the points of lines held last, if any of the last two entries but strips
+    // that labels left holds such points.
     void HoldBlack(const QRect& box)
     {
-        auto points = std::find_if(held_.rbegin(), held_.rbegin() + std::min<std::ptrdiff_t>(2, std::ssize(held_)),
-                                   [](const HeldInk& ink) { return ink.text.isEmpty(); });
-        if (points == held_.rbegin() + std::min<std::ptrdiff_t>(2, std::ssize(held_))) {
-            held_.push_back({QRect(), QPoint(), QString(), {}});
-            points = held_.rbegin();
+        HeldInk* lines = nullptr;
+        int seen = 0;
+        for (auto ink = held_.rbegin(); ink != held_.rend() && seen < 2 && !lines; ++ink) {
+            if (ink->leftOver)
+                continue;
+            ++seen;
+            if (ink->text.isEmpty())
+                lines = &*ink;
         }
-        HeldInk& ink = *points;
-        ink.box = Bound(ink.box, box);
-        ink.points.insert(ink.points.end(), pending_.begin(), pending_.end());
+        if (!lines)
+            lines = &held_.emplace_back();
+        lines->box = Bound(lines->box, box);
+        lines->points.insert(lines->points.end(), pending_.begin(), pending_.end());
     }
 
     void FillHeldWhite()
