@@ -375,10 +375,21 @@ private:
 
     QRect MeasuredInk(QPoint cell, const QString& text) const
     {
-        QRect ink;
-        for (int i = 0; i < static_cast<int>(text.size()); ++i)
-            ink = Bound(ink, ink_[static_cast<std::size_t>(i)][static_cast<std::size_t>(text[i].unicode() - u'0')]);
-        return ink.translated(cell);
+        // The union of the digits' boxes, as Bound gives it, at the cost of a few comparisons a digit.
+        int left = std::numeric_limits<int>::max(), top = left;
+        int right = std::numeric_limits<int>::min(), bottom = right;
+        for (int i = 0; i < static_cast<int>(text.size()); ++i) {
+            const QRect& digit = ink_[static_cast<std::size_t>(i)][static_cast<std::size_t>(text[i].unicode() - u'0')];
+            if (digit.isNull())
+                continue;
+            left = std::min(left, digit.left());
+            top = std::min(top, digit.top());
+            right = std::max(right, digit.right());
+            bottom = std::max(bottom, digit.bottom());
+        }
+        if (left > right)
+            return QRect().translated(cell);
+        return QRect(QPoint(left, top) + cell, QPoint(right, bottom) + cell);
     }
 
     // A label as drawn for the checks: its cell's top-left pixel, its text and its picture.
@@ -646,9 +657,10 @@ public:
 
     void Flush(const QColor& colour)
     {
-        if (!pending_.empty() && (colour == Black || !held_.empty() || heldWhite_)) {
+        const bool black = colour == Black;
+        if (!pending_.empty() && (black || !held_.empty() || heldWhite_)) {
             const QRect reached = BoxOf(pending_);
-            if (colour == Black && !vector_) {
+            if (black && !vector_) {
                 HoldBlack(reached);
                 pending_.clear();
                 return;
@@ -745,12 +757,12 @@ private:
         std::erase_if(held_, [&](const HeldInk& ink) { return Holds(cell, ink.box); });
         const auto reaches = [&](const HeldInk& ink) { return Meets(ink.box, cell); };
         // A label the cell hides but for a strip of its first digit leaves just that strip's pixels.
-        std::vector<QPoint> strips;
+        strips_.clear();
         for (HeldInk& ink : held_)
-            if (!ink.text.isEmpty() && reaches(ink) && Digits()->AddUncovered(ink.cell, ink.text, ink.box, cell, strips))
+            if (!ink.text.isEmpty() && reaches(ink) && Digits()->AddUncovered(ink.cell, ink.text, ink.box, cell, strips_))
                 ink = {};
         std::erase_if(held_, [](const HeldInk& ink) { return ink.text.isEmpty() && ink.points.empty(); });
-        HoldLeftOver(std::move(strips), cell);
+        HoldLeftOver(cell);
         if (std::any_of(held_.begin(), held_.end(), reaches)) {
             FillHeldWhite();
             DrawHeldInk(reaches);
@@ -771,21 +783,21 @@ private:
         heldWhite_ = cell;
     }
 
-    // The strips that `cell` left of the labels it covers, held with the strips held last while `cell`
+    // The strips that `cell` left of the labels it covers (in strips_), held with the strips held last while `cell`
     // reaches none of them: the strips of a row of labels, each a pixel or two along, stay one entry
     // beside the labels still to come.
-    void HoldLeftOver(std::vector<QPoint> pixels, const QRect& cell)
+    void HoldLeftOver(const QRect& cell)
     {
-        if (pixels.empty())
+        if (strips_.empty())
             return;
-        const QRect box = BoxOf(pixels);
+        const QRect box = BoxOf(strips_);
         const auto last = std::find_if(held_.rbegin(), held_.rend(), [](const HeldInk& ink) { return ink.leftOver; });
         if (last != held_.rend() && !Meets(Bound(last->box, box), cell)) {
             last->box = Bound(last->box, box);
-            last->points.insert(last->points.end(), pixels.begin(), pixels.end());
+            last->points.insert(last->points.end(), strips_.begin(), strips_.end());
             return;
         }
-        held_.push_back({box, QPoint(), QString(), std::move(pixels), true});
+        held_.push_back({box, QPoint(), QString(), strips_, true});
     }
 
     // Black points, held with the points of lines held last, if any of the last two entries but strips
@@ -959,6 +971,7 @@ private:
     mutable std::optional<int> textHeight_;  // the font stays as it is while the surface draws
     mutable std::optional<const DigitGlyphs*> digits_;
     std::vector<HeldInk> held_;
+    std::vector<QPoint> strips_;  // what the latest white cell left of the labels it covers
     std::optional<QRect> heldWhite_;
 };
 
