@@ -92,24 +92,51 @@ TickPlan PlanTicks(double maximum, double designedStep, double counterRange, int
                 return {decade * factor, positions};
 }
 
+// The last index of the run from `first` on for which `shares` holds, where it holds for a run from
+// `first` and for none after. Runs of ticks or samples to a pixel are about as long as the one before,
+// `guess`: a run of that length or one more or less is tried first; then the stride is doubled and halved
+// back, so that finding any run costs the logarithm of its length at most.
+template <typename Shares>
+std::int64_t LastOfRun(std::int64_t first, std::int64_t guess, Shares&& shares)
+{
+    if (guess > 1) {
+        const std::int64_t last = first + guess - 1;
+        if (shares(last)) {
+            if (!shares(last + 1))
+                return last;
+            if (!shares(last + 2))
+                return last + 1;
+        } else if (shares(last - 1)) {
+            return last - 1;
+        }
+    }
+    std::int64_t last = first;
+    std::int64_t stride = 1;
+    for (; shares(last + stride); stride *= 2)
+        last += stride;
+    for (stride /= 2; stride > 0; stride /= 2)
+        if (shares(last + stride))
+            last += stride;
+    return last;
+}
+
 // Calls drawTick(value, position) for the ticks in their order, placed by `place`, whose positions
 // never decrease or never increase with the value. With `lastOfEachPlace` only the last of the ticks
-// sharing a position is drawn (where the later ones cover it completely); that one is found by doubling
-// the stride and halving it back, so that a paint does not grow with the ticks to a pixel.
+// sharing a position is drawn (where the later ones cover it completely); that one is found by
+// LastOfRun, so that a paint does not grow with the ticks to a pixel.
 template <typename Place, typename DrawTick>
 void ForEachTick(double maximum, const TickPlan& plan, bool lastOfEachPlace, Place&& place, DrawTick&& drawTick)
 {
     const auto value = [&](std::int64_t i) { return i == 0 ? 0.0 : static_cast<double>(i) * plan.step; };
     const auto exists = [&](std::int64_t i) { return i < plan.limit && value(i) <= maximum; };
+    std::int64_t run = 1;
     for (std::int64_t i = 0; exists(i); ++i) {
         const double position = place(value(i));
-        const auto sharesIt = [&](std::int64_t j) { return exists(j) && place(value(j)) == position; };
-        std::int64_t stride = 1;
-        for (; lastOfEachPlace && sharesIt(i + stride); stride *= 2)
-            i += stride;
-        for (stride /= 2; stride > 0; stride /= 2)
-            if (sharesIt(i + stride))
-                i += stride;
+        if (lastOfEachPlace) {
+            const std::int64_t first = i;
+            i = LastOfRun(first, run, [&](std::int64_t j) { return exists(j) && place(value(j)) == position; });
+            run = i - first + 1;
+        }
         drawTick(value(i), position);
     }
 }
@@ -1304,9 +1331,9 @@ public:
         for (int k = 0; k < count_; ++k) {
             const Term& term = terms_[static_cast<std::size_t>(k)];
             double e = term.start;
-            for (std::size_t j = 0; j < term.powers.size(); ++j)
-                if (n >> j & 1)
-                    e *= term.powers[j];
+            // The powers of n's bits, lowest first.
+            for (auto bits = static_cast<std::uint64_t>(n); bits != 0; bits &= bits - 1)
+                e *= term.powers[static_cast<std::size_t>(std::countr_zero(bits))];
             sample.terms[static_cast<std::size_t>(k)] = term.weight * e;
             sum += term.weight * e;
         }
@@ -1444,19 +1471,14 @@ void DrawCurve(Surface& surface, const Experiment& experiment, ModelKind equatio
     }
     const auto column = [&](std::int64_t i) { return AxisX + RoundOffset(static_cast<double>(i) * kx); };
     const std::function<std::optional<Position>(std::int64_t)> exact = sampleAt;
+    std::int64_t run = 1;
     for (std::int64_t i = 0; i < samples;) {
-        // The run of samples in this pixel column, found by doubling the stride and halving it back.
+        // The run of samples in this pixel column.
         const double x = column(i);
         const std::int64_t limit = std::min(samples, i + steps->Run());
-        const auto shares = [&](std::int64_t j) { return j < limit && column(j) == x; };
-        std::int64_t last = i;
-        std::int64_t stride = 1;
-        for (; shares(last + stride); stride *= 2)
-            last += stride;
-        for (stride /= 2; stride > 0; stride /= 2)
-            if (shares(last + stride))
-                last += stride;
-        AddSteppedRun(path, *steps, i, last - i + 1, x, exact, baseline);
+        const std::int64_t last = LastOfRun(i, run, [&](std::int64_t j) { return j < limit && column(j) == x; });
+        run = last - i + 1;
+        AddSteppedRun(path, *steps, i, run, x, exact, baseline);
         i = last + 1;
     }
     surface.Flush(colour);
