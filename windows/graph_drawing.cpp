@@ -142,12 +142,34 @@ void ForEachTick(double maximum, const TickPlan& plan, bool lastOfEachPlace, Pla
 }
 
 // A tick's value as written beside it: a plain decimal whole number while a double counts units.
+// Written into `label` in place, so that a label drawn after another reuses its storage.
 constexpr double ExactWholeNumbers = 9007199254740992.0;  // 2^53
+void SetTickLabel(QString& label, double value)
+{
+    if (!(value < ExactWholeNumbers)) {
+        label = QString::number(value, 'g', 6);
+        return;
+    }
+    const auto whole = static_cast<qint64>(value);
+    if (whole < 0) {
+        label = QString::number(whole);
+        return;
+    }
+    std::array<char16_t, 20> digits{};  // more than 2^53 has
+    std::size_t count = 0;
+    for (auto rest = static_cast<quint64>(whole); count == 0 || rest != 0; rest /= 10)
+        digits[count++] = static_cast<char16_t>(u'0' + rest % 10);
+    label.resize(static_cast<qsizetype>(count));
+    QChar* text = label.data();
+    for (std::size_t i = 0; i < count; ++i)
+        text[i] = QChar(digits[count - 1 - i]);
+}
+
 QString TickLabel(double value)
 {
-    if (value < ExactWholeNumbers)
-        return QString::number(static_cast<qint64>(value));
-    return QString::number(value, 'g', 6);
+    QString label;
+    SetTickLabel(label, value);
+    return label;
 }
 
 // Models 0 and 2 share the two-term curve, so a model 0 curve shows its B term whenever B is not 0.
@@ -306,18 +328,18 @@ public:
     }
 
     // Whether the label is digits only, few enough to be set from the glyphs.
-    static bool Sets(const QString& text)
+    static bool Sets(QStringView text)
     {
         return !text.isEmpty() && text.size() <= MaxDigits &&
                std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
     }
 
     // The width of such a label, as the font's metrics give it.
-    int Width(const QString& text) const { return widths_[static_cast<std::size_t>(text.size())]; }
+    int Width(QStringView text) const { return widths_[static_cast<std::size_t>(text.size())]; }
 
     // The smallest rectangle holding every pixel that such a label with its cell at `cell` inks, or
     // nothing when it is not known for this font.
-    std::optional<QRect> Ink(QPoint cell, const QString& text) const
+    std::optional<QRect> Ink(QPoint cell, QStringView text) const
     {
         if (!inkKnown_)
             return std::nullopt;
@@ -326,7 +348,7 @@ public:
 
     // Adds to `pixels` those of such a label with its cell at `cell` and its `ink` that `cover` leaves,
     // when they are its first digit's alone and `cover` hides the rest of it; otherwise false, adding none.
-    bool AddUncovered(QPoint cell, const QString& text, const QRect& ink, const QRect& cover,
+    bool AddUncovered(QPoint cell, QStringView text, const QRect& ink, const QRect& cover,
                       std::vector<QPoint>& pixels) const
     {
         if (!inkKnown_ || !firstKnown_)
@@ -341,7 +363,7 @@ public:
     }
 
     // Draws such a label in black with its cell's top-left pixel at `cell`.
-    void Draw(QPainter& painter, QPoint cell, const QString& text) const
+    void Draw(QPainter& painter, QPoint cell, QStringView text) const
     {
         std::array<quint32, MaxDigits> glyphs{};
         std::array<QPointF, MaxDigits> positions{};
@@ -400,7 +422,7 @@ private:
         return digits;
     }
 
-    QRect MeasuredInk(QPoint cell, const QString& text) const
+    QRect MeasuredInk(QPoint cell, QStringView text) const
     {
         // The union of the digits' boxes, as Bound gives it, at the cost of a few comparisons a digit.
         int left = std::numeric_limits<int>::max(), top = left;
@@ -654,7 +676,7 @@ public:
         }
         HoldWhite(cell);
         if (ink->isValid())
-            held_.push_back({*ink, cell.topLeft(), text, {}});
+            held_.push_back(HeldInk::Label(*ink, cell.topLeft(), text));
     }
 
     // Adds the pixels of one line to the pending ones; Flush draws them.
@@ -765,10 +787,23 @@ private:
     // so held black is kept in any order. Everything held is drawn before anything else reaches it.
     struct HeldInk {
         QRect box;  // holds every pixel it inks
-        QPoint cell;  // a label's, when `text` is not empty
-        QString text;
+        QPoint cell;  // a label's, when it has digits
+        std::array<char16_t, DigitGlyphs::MaxDigits> digits{};  // a label's, copied: its text may change
+        int digitCount = 0;
         std::vector<QPoint> points;  // otherwise
         bool leftOver = false;  // the points are what later labels left of earlier ones
+
+        static HeldInk Label(const QRect& box, QPoint cell, QStringView text)
+        {
+            HeldInk ink;
+            ink.box = box;
+            ink.cell = cell;
+            ink.digitCount = static_cast<int>(text.size());
+            std::copy(text.utf16(), text.utf16() + text.size(), ink.digits.begin());
+            return ink;
+        }
+        bool IsLabel() const { return digitCount > 0; }
+        QStringView Text() const { return QStringView(digits.data(), digitCount); }
     };
 
     void Reach(const QRect& area)
@@ -786,9 +821,9 @@ private:
         // A label the cell hides but for a strip of its first digit leaves just that strip's pixels.
         strips_.clear();
         for (HeldInk& ink : held_)
-            if (!ink.text.isEmpty() && reaches(ink) && Digits()->AddUncovered(ink.cell, ink.text, ink.box, cell, strips_))
+            if (ink.IsLabel() && reaches(ink) && Digits()->AddUncovered(ink.cell, ink.Text(), ink.box, cell, strips_))
                 ink = {};
-        std::erase_if(held_, [](const HeldInk& ink) { return ink.text.isEmpty() && ink.points.empty(); });
+        std::erase_if(held_, [](const HeldInk& ink) { return !ink.IsLabel() && ink.points.empty(); });
         HoldLeftOver(cell);
         if (std::any_of(held_.begin(), held_.end(), reaches)) {
             FillHeldWhite();
@@ -824,7 +859,10 @@ private:
             last->points.insert(last->points.end(), strips_.begin(), strips_.end());
             return;
         }
-        held_.push_back({box, QPoint(), QString(), strips_, true});
+        HeldInk& strips = held_.emplace_back();
+        strips.box = box;
+        strips.points = strips_;
+        strips.leftOver = true;
     }
 
     // Black points, held with the points of lines held last, if any of the last two entries but strips
@@ -837,7 +875,7 @@ private:
             if (ink->leftOver)
                 continue;
             ++seen;
-            if (ink->text.isEmpty())
+            if (!ink->IsLabel())
                 lines = &*ink;
         }
         if (!lines)
@@ -862,11 +900,11 @@ private:
         for (const HeldInk& ink : held_) {
             if (!which(ink))
                 continue;
-            if (ink.text.isEmpty()) {
+            if (!ink.IsLabel()) {
                 points.insert(points.end(), ink.points.begin(), ink.points.end());
                 box = Bound(box, ink.box);
             } else {
-                Digits()->Draw(painter_, ink.cell, ink.text);
+                Digits()->Draw(painter_, ink.cell, ink.Text());
             }
         }
         std::erase_if(held_, which);
@@ -1033,19 +1071,15 @@ void DrawNotFittedMarkers(Surface& surface, const Experiment& experiment, double
 // stays quick when a unit is far less than a pixel, as with concentrations in the thousands. A whole
 // number's label is built and measured only when it is drawn: while the font's digits share one width,
 // a larger whole number is never narrower, so each later one of a run covers the one before.
+template <typename DrawTick>  // void(double position, const QString& label)
 class TickRun {
 public:
-    using DrawTick = std::function<void(double position, const QString& label)>;
     TickRun(const Surface& surface, DrawTick draw) : surface_(surface), draw_(std::move(draw)) {}
 
     void Add(double position, QString label)
     {
-        const int width = surface_.TextWidth(label);
-        if (pending_ && !(position_ == position && width >= PendingWidth()))
-            Finish();
-        Hold(position);
-        label_ = std::move(label);
-        width_ = width;
+        next_ = std::move(label);
+        AddNext(position);
     }
 
     // Whether a tick labelled with a whole number up to `maximum` covers the earlier ones at its place.
@@ -1062,7 +1096,8 @@ public:
             width_.reset();
             return;
         }
-        Add(position, TickLabel(value));
+        SetTickLabel(next_, value);
+        AddNext(position);
         value_ = value;
     }
 
@@ -1075,6 +1110,17 @@ public:
     }
 
 private:
+    // The tick labelled next_, which becomes the pending one.
+    void AddNext(double position)
+    {
+        const int width = surface_.TextWidth(next_);
+        if (pending_ && !(position_ == position && width >= PendingWidth()))
+            Finish();
+        Hold(position);
+        std::swap(label_, next_);
+        width_ = width;
+    }
+
     void Hold(double position)
     {
         pending_ = true;
@@ -1086,7 +1132,7 @@ private:
     const QString& PendingLabel()
     {
         if (value_ && !width_)
-            label_ = TickLabel(*value_);
+            SetTickLabel(label_, *value_);
         return label_;
     }
 
@@ -1103,6 +1149,7 @@ private:
     double position_ = 0;
     std::optional<double> value_;  // the whole number of the pending tick, when it has one
     QString label_;  // the pending tick's label, once built
+    QString next_;  // the label of the tick being added
     std::optional<int> width_;  // ... and its width, once measured
 };
 
@@ -1129,7 +1176,7 @@ void DrawTimeTicks(Surface& surface, double maxTime, double kx)
 // linear axis the label's left edge stands at x = 20, as designed. On the logarithmic one it ends
 // 2 pixels short of the tick, so that a label such as "0,001" stays clear of the axis; one too wide
 // for the margin goes first, and its tick is drawn over it.
-TickRun ConcentrationTickRun(Surface& surface, bool logAxis)
+auto ConcentrationTickRun(Surface& surface, bool logAxis)
 {
     return TickRun(surface, [&surface, logAxis](double y, const QString& label) {
         const auto mark = [&] { surface.Line({double(AxisX), y}, {double(AxisX - TickLength), y}, Black); };
@@ -1150,7 +1197,7 @@ void DrawConcentrationTicks(Surface& surface, double maxConc, const Concentratio
     const int baseline = surface.Height() - BaselineGap;
     const TickPlan plan =
         PlanTicks(maxConc, ConcTickStep, ConcCounterRange, surface.Height() - ConcMargins, surface.TextHeight());
-    TickRun ticks = ConcentrationTickRun(surface, false);
+    auto ticks = ConcentrationTickRun(surface, false);
     const auto place = [&](double c) { return baseline - *scale.Offset(c); };
     ForEachTick(maxConc, plan, ticks.CoversEarlierWholeNumbers(maxConc), place, [&](double c, double y) {
         if (std::fabs(y) < 1e9)
@@ -1186,7 +1233,7 @@ void DrawLogConcentrationTicks(Surface& surface, double maxConc, const Concentra
     const int baseline = surface.Height() - BaselineGap;
     const int low = scale.LowDecade();
     const int high = ConcentrationScale::DecadeAtOrBelow(maxConc);
-    TickRun ticks = ConcentrationTickRun(surface, true);
+    auto ticks = ConcentrationTickRun(surface, true);
     for (int decade = low; decade <= high; ++decade) {
         const bool labelled = decade % labelEvery == 0;
         if (labelled || decadePixels >= DenseDecade)
