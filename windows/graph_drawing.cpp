@@ -816,16 +816,21 @@ private:
     // A white cell: the held black it covers is dropped, the rest it reaches drawn first.
     void HoldWhite(const QRect& cell)
     {
-        std::erase_if(held_, [&](const HeldInk& ink) { return Holds(cell, ink.box); });
         const auto reaches = [&](const HeldInk& ink) { return Meets(ink.box, cell); };
-        // A label the cell hides but for a strip of its first digit leaves just that strip's pixels.
+        // A label the cell hides but for a strip of its first digit leaves just that strip's pixels; the
+        // strips are held apart from what the cell reaches.
         strips_.clear();
-        for (HeldInk& ink : held_)
-            if (ink.IsLabel() && reaches(ink) && Digits()->AddUncovered(ink.cell, ink.Text(), ink.box, cell, strips_))
-                ink = {};
+        bool reached = false;
+        for (HeldInk& ink : held_) {
+            if (Holds(cell, ink.box) ||
+                (ink.IsLabel() && reaches(ink) && Digits()->AddUncovered(ink.cell, ink.Text(), ink.box, cell, strips_)))
+                Drop(ink);
+            else
+                reached = reached || reaches(ink);
+        }
         std::erase_if(held_, [](const HeldInk& ink) { return !ink.IsLabel() && ink.points.empty(); });
         HoldLeftOver(cell);
-        if (std::any_of(held_.begin(), held_.end(), reaches)) {
+        if (reached) {
             FillHeldWhite();
             DrawHeldInk(reaches);
         }
@@ -861,8 +866,19 @@ private:
         }
         HeldInk& strips = held_.emplace_back();
         strips.box = box;
-        strips.points = strips_;
+        strips.points = std::move(spare_);
+        strips.points.assign(strips_.begin(), strips_.end());
         strips.leftOver = true;
+    }
+
+    // Lets held black go undrawn, keeping the storage of its points for the next held.
+    void Drop(HeldInk& ink)
+    {
+        if (ink.points.capacity() > spare_.capacity()) {
+            spare_ = std::move(ink.points);
+            spare_.clear();
+        }
+        ink = {};
     }
 
     // Black points, held with the points of lines held last, if any of the last two entries but strips
@@ -878,8 +894,10 @@ private:
             if (!ink->IsLabel())
                 lines = &*ink;
         }
-        if (!lines)
+        if (!lines) {
             lines = &held_.emplace_back();
+            lines->points = std::move(spare_);
+        }
         lines->box = Bound(lines->box, box);
         lines->points.insert(lines->points.end(), pending_.begin(), pending_.end());
     }
@@ -1037,6 +1055,7 @@ private:
     mutable std::optional<const DigitGlyphs*> digits_;
     std::vector<HeldInk> held_;
     std::vector<QPoint> strips_;  // what the latest white cell left of the labels it covers
+    std::vector<QPoint> spare_;  // empty, with the storage of points let go
     std::optional<QRect> heldWhite_;
 };
 
