@@ -253,6 +253,7 @@ constexpr int LabelFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Q
 
 // QRect's intersects, contains and |, as the paint calls them for every label, tick and pixel it holds
 // back: inline for rectangles of no negative size, as the graph's are, with QRect's own for any other.
+// Valid rectangles, by far the most, take the shortest way.
 inline bool Ordinary(const QRect& a, const QRect& b)
 {
     return a.right() >= a.left() - 1 && a.bottom() >= a.top() - 1 && b.right() >= b.left() - 1 &&
@@ -261,30 +262,36 @@ inline bool Ordinary(const QRect& a, const QRect& b)
 
 inline bool Meets(const QRect& a, const QRect& b)
 {
-    if (!Ordinary(a, b)) [[unlikely]]
-        return a.intersects(b);
-    if (a.isNull() || b.isNull())
-        return false;
+    if (!a.isValid() || !b.isValid()) [[unlikely]] {
+        if (!Ordinary(a, b))
+            return a.intersects(b);
+        if (a.isNull() || b.isNull())
+            return false;
+    }
     return a.left() <= b.right() && b.left() <= a.right() && a.top() <= b.bottom() && b.top() <= a.bottom();
 }
 
 inline bool Holds(const QRect& a, const QRect& b)
 {
-    if (!Ordinary(a, b)) [[unlikely]]
-        return a.contains(b);
-    if (a.isNull() || b.isNull())
-        return false;
+    if (!a.isValid() || !b.isValid()) [[unlikely]] {
+        if (!Ordinary(a, b))
+            return a.contains(b);
+        if (a.isNull() || b.isNull())
+            return false;
+    }
     return a.left() <= b.left() && b.right() <= a.right() && a.top() <= b.top() && b.bottom() <= a.bottom();
 }
 
 inline QRect Bound(const QRect& a, const QRect& b)
 {
-    if (!Ordinary(a, b)) [[unlikely]]
-        return a | b;
-    if (a.isNull())
-        return b;
-    if (b.isNull())
-        return a;
+    if (!a.isValid() || !b.isValid()) [[unlikely]] {
+        if (!Ordinary(a, b))
+            return a | b;
+        if (a.isNull())
+            return b;
+        if (b.isNull())
+            return a;
+    }
     return QRect(QPoint(std::min(a.left(), b.left()), std::min(a.top(), b.top())),
                  QPoint(std::max(a.right(), b.right()), std::max(a.bottom(), b.bottom())));
 }
