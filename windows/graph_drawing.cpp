@@ -659,12 +659,27 @@ public:
         return *textHeight_;
     }
 
-    // Text with its top-left corner given, black on an opaque white cell.
-    void Text(int left, int top, const QString& text)
+    // The opaque white cell of a label with its top-left corner given.
+    QRect LabelCell(int left, int top, const QString& text) const { return QRect(left, top, TextWidth(text), TextHeight()); }
+
+    // Whether the white `cover` hides every pixel that the label with its top-left corner given inks;
+    // known only for a label set from the digit glyphs.
+    bool Hides(const QRect& cover, int left, int top, const QString& text) const
+    {
+        const DigitGlyphs* digits = Digits();
+        if (!digits || !DigitGlyphs::Sets(text))
+            return false;
+        const std::optional<QRect> ink = digits->Ink(QPoint(left, top), text);
+        return ink && ink->isValid() && Holds(cover, *ink);
+    }
+
+    // Text with its top-left corner given, black on an opaque white cell; without `inked`, a cell
+    // whose text a later one hides, so that only the cell shows.
+    void Text(int left, int top, const QString& text, bool inked = true)
     {
         if (left >= width_ || top >= height_)
             return;
-        const QRect cell(left, top, TextWidth(text), TextHeight());
+        const QRect cell = LabelCell(left, top, text);
         if (!Meets(cell, QRect(0, 0, width_, height_)))
             return;
         const DigitGlyphs* digits = Digits();
@@ -682,7 +697,7 @@ public:
             return;
         }
         HoldWhite(cell);
-        if (ink->isValid())
+        if (inked && ink->isValid())
             held_.push_back(HeldInk::Label(*ink, cell.topLeft(), text));
     }
 
@@ -1096,11 +1111,16 @@ void DrawNotFittedMarkers(Surface& surface, const Experiment& experiment, double
 // over the earlier one), so only the last of such a run is drawn: the picture is the same, and a paint
 // stays quick when a unit is far less than a pixel, as with concentrations in the thousands. A whole
 // number's label is built and measured only when it is drawn: while the font's digits share one width,
-// a larger whole number is never narrower, so each later one of a run covers the one before.
-template <typename DrawTick>  // void(double position, const QString& label)
+// a larger whole number is never narrower, so each later one of a run covers the one before. A tick
+// whose mark and label the next one hides (its opaque cell over them) draws only its own cell.
+template <typename DrawTick,  // void(double position, const QString& label, bool inked)
+          typename HidesTick>  // bool(double later, const QString& laterLabel, double earlier, const QString& earlierLabel)
 class TickRun {
 public:
-    TickRun(const Surface& surface, DrawTick draw) : surface_(surface), draw_(std::move(draw)) {}
+    TickRun(const Surface& surface, DrawTick draw, HidesTick hides)
+        : surface_(surface), draw_(std::move(draw)), hides_(std::move(hides))
+    {
+    }
 
     void Add(double position, QString label)
     {
@@ -1131,7 +1151,7 @@ public:
     void Finish()
     {
         if (pending_)
-            draw_(position_, PendingLabel());
+            draw_(position_, PendingLabel(), true);
         pending_ = false;
     }
 
@@ -1140,8 +1160,11 @@ private:
     void AddNext(double position)
     {
         const int width = surface_.TextWidth(next_);
-        if (pending_ && !(position_ == position && width >= PendingWidth()))
-            Finish();
+        if (pending_ && !(position_ == position && width >= PendingWidth())) {
+            const QString& label = PendingLabel();
+            draw_(position_, label, !hides_(position, next_, position_, label));
+            pending_ = false;
+        }
         Hold(position);
         std::swap(label_, next_);
         width_ = width;
@@ -1171,6 +1194,7 @@ private:
 
     const Surface& surface_;
     DrawTick draw_;
+    HidesTick hides_;
     bool pending_ = false;  // a tick waits to be drawn: the last one seen
     double position_ = 0;
     std::optional<double> value_;  // the whole number of the pending tick, when it has one
@@ -1186,10 +1210,15 @@ void DrawTimeTicks(Surface& surface, double maxTime, double kx)
     const int widestLabel = surface.TextWidth(TickLabel(std::floor(maxTime)));
     const TickPlan plan =
         PlanTicks(maxTime, TimeTickStep, TimeCounterRange, surface.Width() - TimeMargins, widestLabel + 6);
-    TickRun ticks(surface, [&](double x, const QString& label) {
-        surface.Line({x, double(baseline)}, {x, double(baseline + TickLength)}, Black);
-        surface.Text(static_cast<int>(x) - 3, baseline + 15, label);
-    });
+    // A label further along leaves a strip of the one before it bare.
+    const auto hidesNone = [](double, const QString&, double, const QString&) { return false; };
+    TickRun ticks(
+        surface,
+        [&](double x, const QString& label, bool) {
+            surface.Line({x, double(baseline)}, {x, double(baseline + TickLength)}, Black);
+            surface.Text(static_cast<int>(x) - 3, baseline + 15, label);
+        },
+        hidesNone);
     const auto place = [&](double t) { return AxisX + RoundOffset(t * kx); };
     ForEachTick(maxTime, plan, ticks.CoversEarlierWholeNumbers(maxTime), place, [&](double t, double x) {
         if (std::fabs(x) < 1e9)
@@ -1202,19 +1231,34 @@ void DrawTimeTicks(Surface& surface, double maxTime, double kx)
 // linear axis the label's left edge stands at x = 20, as designed. On the logarithmic one it ends
 // 2 pixels short of the tick, so that a label such as "0,001" stays clear of the axis; one too wide
 // for the margin goes first, and its tick is drawn over it.
+// On the linear axis a label one pixel or two higher and at least as wide often hides the one below and
+// its mark.
 auto ConcentrationTickRun(Surface& surface, bool logAxis)
 {
-    return TickRun(surface, [&surface, logAxis](double y, const QString& label) {
+    constexpr int LinearLabelLeft = 20;
+    const auto draw = [&surface, logAxis](double y, const QString& label, bool inked) {
         const auto mark = [&] { surface.Line({double(AxisX), y}, {double(AxisX - TickLength), y}, Black); };
         if (!logAxis) {
-            mark();
-            surface.Text(20, static_cast<int>(y) - 5, label);
+            if (inked)
+                mark();
+            surface.Text(LinearLabelLeft, static_cast<int>(y) - 5, label, inked);
             return;
         }
         if (!label.isEmpty())
             surface.Text(std::max(1, AxisX - TickLength - 2 - surface.TextWidth(label)), static_cast<int>(y) - 5, label);
         mark();
-    });
+    };
+    const auto hides = [&surface, logAxis](double later, const QString& laterLabel, double earlier,
+                                           const QString& earlierLabel) {
+        if (logAxis)
+            return false;
+        const QRect cover = surface.LabelCell(LinearLabelLeft, static_cast<int>(later) - 5, laterLabel);
+        const int row = static_cast<int>(earlier);
+        // The mark lies within the box of its ends.
+        return Holds(cover, QRect(QPoint(AxisX - TickLength, row), QPoint(AxisX, row))) &&
+               surface.Hides(cover, LinearLabelLeft, row - 5, earlierLabel);
+    };
+    return TickRun(surface, draw, hides);
 }
 
 // The concentration ticks: a tick left of the axis at every whole mkg/ml, its value beside it.
