@@ -363,9 +363,11 @@ public:
         if (!ink.isValid() || cover.top() > ink.top() || cover.bottom() < ink.bottom() || cover.right() < ink.right() ||
             cover.left() > cell.x() + restLeft_)
             return false;
-        for (const QPoint& pixel : firstInk_[static_cast<std::size_t>(text[0].unicode() - u'0')])
-            if (pixel.x() + cell.x() < cover.left())
-                pixels.push_back(pixel + cell);
+        for (const QPoint& pixel : firstInkByColumn_[static_cast<std::size_t>(text[0].unicode() - u'0')]) {
+            if (pixel.x() + cell.x() >= cover.left())
+                break;
+            pixels.push_back(pixel + cell);
+        }
         return true;
     }
 
@@ -484,8 +486,14 @@ private:
                     return false;
                 QRect& measured = ink_[static_cast<std::size_t>(place)][static_cast<std::size_t>(digit)];
                 measured = ink->translated(whole - Margin, -Margin);
-                if (place == 0)
-                    firstInk_[static_cast<std::size_t>(digit)] = BlackPixels(image, QPoint(-Margin, -Margin));
+                if (place == 0) {
+                    std::vector<QPoint>& first = firstInk_[static_cast<std::size_t>(digit)];
+                    first = BlackPixels(image, QPoint(-Margin, -Margin));
+                    std::vector<QPoint>& byColumn = firstInkByColumn_[static_cast<std::size_t>(digit)];
+                    byColumn = first;
+                    std::stable_sort(byColumn.begin(), byColumn.end(),
+                                     [](const QPoint& a, const QPoint& b) { return a.x() < b.x(); });
+                }
                 if (ink->isValid() && (ink->left() == 0 || ink->top() == 0 || ink->right() == width - 1 ||
                                        ink->bottom() == image.height() - 1))
                     return false;  // it may reach beyond the picture
@@ -558,6 +566,7 @@ private:
     std::array<int, MaxDigits + 1> widths_{};  // of a label of n digits
     bool inkKnown_ = false;
     std::array<std::vector<QPoint>, 10> firstInk_;  // the pixels of each digit at the first place
+    std::array<std::vector<QPoint>, 10> firstInkByColumn_;  // ... column by column, from the left
     int restLeft_ = 0;  // left of this column, only the first place inks
     bool firstKnown_ = false;  // and a label's pixels there are its first digit's
     std::array<std::array<QRect, 10>, MaxDigits> ink_{};  // of each digit at each place, from the cell's corner
@@ -722,15 +731,21 @@ public:
 
     void Line(Position from, Position to, const QColor& colour)
     {
+        const bool alone = pending_.empty();
         AddLine(from, to);
-        Flush(colour);
+        // Both coordinates move one way along a line, so its first and last pixels span its box.
+        if (alone && !pending_.empty())
+            Flush(colour, BoxOf(std::array{pending_.front(), pending_.back()}));
+        else
+            Flush(colour);
     }
 
-    void Flush(const QColor& colour)
+    // Draws the pending pixels, which `box` holds when it is given.
+    void Flush(const QColor& colour, std::optional<QRect> box = std::nullopt)
     {
         const bool black = colour == Black;
         if (!pending_.empty() && (black || !held_.empty() || heldWhite_)) {
-            const QRect reached = BoxOf(pending_);
+            const QRect reached = box ? *box : BoxOf(pending_);
             if (black && !vector_) {
                 HoldBlack(reached);
                 pending_.clear();
