@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <functional>
 #include <limits>
 #include <map>
 #include <optional>
@@ -1537,8 +1536,9 @@ private:
 };
 
 // The samples at minutes first .. first + count - 1, all in pixel column x, through the steps.
+template <typename Exact>  // std::optional<Position>(std::int64_t sample)
 void AddSteppedRun(CurvePath& path, CurveSteps& steps, std::int64_t first, std::int64_t count, double x,
-                   const std::function<std::optional<Position>(std::int64_t)>& exact, int baseline)
+                   const Exact& exact, int baseline)
 {
     steps.Start(static_cast<double>(first), count);
     struct Known {
@@ -1555,23 +1555,23 @@ void AddSteppedRun(CurvePath& path, CurveSteps& steps, std::int64_t first, std::
         return known;
     };
     // The samples strictly between two known ones, in their order.
-    const std::function<void(const Known&, const Known&)> between = [&](const Known& from, const Known& to) {
+    const auto between = [&](const auto& self, const Known& from, const Known& to) -> void {
         if (to.n - from.n < 2)
             return;
         if (from.place && to.place && from.place->y == to.place->y &&
             steps.Between(from.sample, to.sample, baseline - from.place->y))
             return;
         const Known middle = know(from.n + (to.n - from.n) / 2);
-        between(from, middle);
+        self(self, from, middle);
         path.Add(middle.place);
-        between(middle, to);
+        self(self, middle, to);
     };
     const Known start = know(0);
     path.Add(start.place);
     if (count < 2)
         return;
     const Known end = know(count - 1);
-    between(start, end);
+    between(between, start, end);
     path.Add(end.place);
 }
 
@@ -1602,7 +1602,6 @@ void DrawCurve(Surface& surface, const Experiment& experiment, ModelKind equatio
         return;
     }
     const auto column = [&](std::int64_t i) { return AxisX + RoundOffset(static_cast<double>(i) * kx); };
-    const std::function<std::optional<Position>(std::int64_t)> exact = sampleAt;
     std::int64_t run = 1;
     for (std::int64_t i = 0; i < samples;) {
         // The run of samples in this pixel column.
@@ -1610,7 +1609,7 @@ void DrawCurve(Surface& surface, const Experiment& experiment, ModelKind equatio
         const std::int64_t limit = std::min(samples, i + steps->Run());
         const std::int64_t last = LastOfRun(i, run, [&](std::int64_t j) { return j < limit && column(j) == x; });
         run = last - i + 1;
-        AddSteppedRun(path, *steps, i, run, x, exact, baseline);
+        AddSteppedRun(path, *steps, i, run, x, sampleAt, baseline);
         i = last + 1;
     }
     surface.Flush(colour);
