@@ -668,7 +668,10 @@ public:
     }
 
     // The opaque white cell of a label with its top-left corner given.
-    QRect LabelCell(int left, int top, const QString& text) const { return QRect(left, top, TextWidth(text), TextHeight()); }
+    QRect LabelCell(int left, int top, const QString& text) const
+    {
+        return QRect(left, top, TextWidth(text), TextHeight());
+    }
 
     // Whether the white `cover` hides every pixel that the label with its top-left corner given inks;
     // known only for a label set from the digit glyphs.
@@ -886,9 +889,9 @@ private:
         heldWhite_ = cell;
     }
 
-    // The strips that `cell` left of the labels it covers (in strips_), held with the strips held last while `cell`
-    // reaches none of them: the strips of a row of labels, each a pixel or two along, stay one entry
-    // beside the labels still to come.
+    // The strips that `cell` left of the labels it covers (strips_), held with the strips held last
+    // while `cell` reaches none of them: the strips of a row of labels, each a pixel or two along, stay
+    // one entry beside the labels still to come.
     void HoldLeftOver(const QRect& cell)
     {
         if (strips_.empty())
@@ -907,7 +910,7 @@ private:
         strips.leftOver = true;
     }
 
-    // Lets held black go undrawn, keeping the storage of its points for the next held.
+    // Lets held ink go undrawn, keeping the storage of its points for the next black held.
     void Drop(HeldInk& ink)
     {
         if (ink.points.capacity() > spare_.capacity()) {
@@ -1127,8 +1130,9 @@ void DrawNotFittedMarkers(Surface& surface, const Experiment& experiment, double
 // number's label is built and measured only when it is drawn: while the font's digits share one width,
 // a larger whole number is never narrower, so each later one of a run covers the one before. A tick
 // whose mark and label the next one hides (its opaque cell over them) draws only its own cell.
-template <typename DrawTick,  // void(double position, const QString& label, bool inked)
-          typename HidesTick>  // bool(double later, const QString& laterLabel, double earlier, const QString& earlierLabel)
+// DrawTick: void(double position, const QString& label, bool inked); HidesTick: bool(double later,
+// const QString& laterLabel, double earlier, const QString& earlierLabel).
+template <typename DrawTick, typename HidesTick>
 class TickRun {
 public:
     TickRun(const Surface& surface, DrawTick draw, HidesTick hides)
@@ -1244,9 +1248,8 @@ void DrawTimeTicks(Surface& surface, double maxTime, double kx)
 // The concentration ticks, each five pixels left of the axis with its label (if any) beside it. On the
 // linear axis the label's left edge stands at x = 20, as designed. On the logarithmic one it ends
 // 2 pixels short of the tick, so that a label such as "0,001" stays clear of the axis; one too wide
-// for the margin goes first, and its tick is drawn over it.
-// On the linear axis a label one pixel or two higher and at least as wide often hides the one below and
-// its mark.
+// for the margin goes first, and its tick is drawn over it. On the linear axis a label a pixel or two
+// higher and at least as wide often hides the one below it and that one's mark.
 auto ConcentrationTickRun(Surface& surface, bool logAxis)
 {
     constexpr int LinearLabelLeft = 20;
