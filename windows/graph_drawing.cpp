@@ -347,10 +347,11 @@ public:
     // nothing when it is not known for this font.
     std::optional<QRect> Ink(QPoint cell, QStringView text) const
     {
-        if (!inkKnown_)
+        if (!InkKnown())
             return std::nullopt;
         return MeasuredInk(cell, text);
     }
+    bool InkKnown() const { return inkKnown_; }
 
     // Adds to `pixels` those of such a label with its cell at `cell` and its `ink` that `cover` leaves,
     // when they are its first digit's alone and `cover` hides the rest of it; otherwise false, adding none.
@@ -695,6 +696,10 @@ public:
             return;
         const DigitGlyphs* digits = Digits();
         const bool set = digits && DigitGlyphs::Sets(text);
+        if (set && !inked && digits->InkKnown()) {
+            HoldWhite(cell);  // held as the cells of the labels around it
+            return;
+        }
         const std::optional<QRect> ink = set ? digits->Ink(cell.topLeft(), text) : std::nullopt;
         if (!ink) {
             Settle();
