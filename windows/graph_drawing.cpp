@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <functional>
 #include <limits>
 #include <map>
 #include <optional>
@@ -92,35 +91,84 @@ TickPlan PlanTicks(double maximum, double designedStep, double counterRange, int
                 return {decade * factor, positions};
 }
 
+// The last index of the run from `first` on for which `shares` holds, where it holds for a run from
+// `first` and for none after. Runs of ticks or samples to a pixel are about as long as the one before,
+// `guess`: a run of that length or one more or less is tried first; then the stride is doubled and halved
+// back, so that finding any run costs the logarithm of its length at most.
+template <typename Shares>
+std::int64_t LastOfRun(std::int64_t first, std::int64_t guess, Shares&& shares)
+{
+    if (guess > 1) {
+        const std::int64_t last = first + guess - 1;
+        if (shares(last)) {
+            if (!shares(last + 1))
+                return last;
+            if (!shares(last + 2))
+                return last + 1;
+        } else if (shares(last - 1)) {
+            return last - 1;
+        }
+    }
+    std::int64_t last = first;
+    std::int64_t stride = 1;
+    for (; shares(last + stride); stride *= 2)
+        last += stride;
+    for (stride /= 2; stride > 0; stride /= 2)
+        if (shares(last + stride))
+            last += stride;
+    return last;
+}
+
 // Calls drawTick(value, position) for the ticks in their order, placed by `place`, whose positions
 // never decrease or never increase with the value. With `lastOfEachPlace` only the last of the ticks
-// sharing a position is drawn (where the later ones cover it completely); that one is found by doubling
-// the stride and halving it back, so that a paint does not grow with the ticks to a pixel.
+// sharing a position is drawn (where the later ones cover it completely); that one is found by
+// LastOfRun, so that a paint does not grow with the ticks to a pixel.
 template <typename Place, typename DrawTick>
 void ForEachTick(double maximum, const TickPlan& plan, bool lastOfEachPlace, Place&& place, DrawTick&& drawTick)
 {
     const auto value = [&](std::int64_t i) { return i == 0 ? 0.0 : static_cast<double>(i) * plan.step; };
     const auto exists = [&](std::int64_t i) { return i < plan.limit && value(i) <= maximum; };
+    std::int64_t run = 1;
     for (std::int64_t i = 0; exists(i); ++i) {
         const double position = place(value(i));
-        const auto sharesIt = [&](std::int64_t j) { return exists(j) && place(value(j)) == position; };
-        std::int64_t stride = 1;
-        for (; lastOfEachPlace && sharesIt(i + stride); stride *= 2)
-            i += stride;
-        for (stride /= 2; stride > 0; stride /= 2)
-            if (sharesIt(i + stride))
-                i += stride;
+        if (lastOfEachPlace) {
+            const std::int64_t first = i;
+            i = LastOfRun(first, run, [&](std::int64_t j) { return exists(j) && place(value(j)) == position; });
+            run = i - first + 1;
+        }
         drawTick(value(i), position);
     }
 }
 
 // A tick's value as written beside it: a plain decimal whole number while a double counts units.
+// Written into `label` in place, so that a label drawn after another reuses its storage.
 constexpr double ExactWholeNumbers = 9007199254740992.0;  // 2^53
+void SetTickLabel(QString& label, double value)
+{
+    if (!(value < ExactWholeNumbers)) {
+        label = QString::number(value, 'g', 6);
+        return;
+    }
+    const auto whole = static_cast<qint64>(value);
+    if (whole < 0) {
+        label = QString::number(whole);
+        return;
+    }
+    std::array<char16_t, 20> digits{};  // more than 2^53 has
+    std::size_t count = 0;
+    for (auto rest = static_cast<quint64>(whole); count == 0 || rest != 0; rest /= 10)
+        digits[count++] = static_cast<char16_t>(u'0' + rest % 10);
+    label.resize(static_cast<qsizetype>(count));
+    QChar* text = label.data();
+    for (std::size_t i = 0; i < count; ++i)
+        text[i] = QChar(digits[count - 1 - i]);
+}
+
 QString TickLabel(double value)
 {
-    if (value < ExactWholeNumbers)
-        return QString::number(static_cast<qint64>(value));
-    return QString::number(value, 'g', 6);
+    QString label;
+    SetTickLabel(label, value);
+    return label;
 }
 
 // Models 0 and 2 share the two-term curve, so a model 0 curve shows its B term whenever B is not 0.
@@ -202,27 +250,64 @@ private:
 // The label flags of drawText, for a label in its cell.
 constexpr int LabelFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip;
 
-// QRect's intersects and |, as the paint calls them for every label and tick: inline for rectangles
-// of no negative size, as the graph's are, with QRect's own for any other.
-bool Meets(const QRect& a, const QRect& b)
+// QRect's intersects, contains and |, as the paint calls them for every label, tick and pixel it holds
+// back: inline for rectangles of no negative size, as the graph's are, with QRect's own for any other.
+// Valid rectangles, by far the most, take the shortest way.
+inline bool Ordinary(const QRect& a, const QRect& b)
 {
-    if (a.width() < 0 || a.height() < 0 || b.width() < 0 || b.height() < 0)
-        return a.intersects(b);
-    if (a.isNull() || b.isNull())
-        return false;
+    return a.right() >= a.left() - 1 && a.bottom() >= a.top() - 1 && b.right() >= b.left() - 1 &&
+           b.bottom() >= b.top() - 1;
+}
+
+inline bool Meets(const QRect& a, const QRect& b)
+{
+    if (!a.isValid() || !b.isValid()) [[unlikely]] {
+        if (!Ordinary(a, b))
+            return a.intersects(b);
+        if (a.isNull() || b.isNull())
+            return false;
+    }
     return a.left() <= b.right() && b.left() <= a.right() && a.top() <= b.bottom() && b.top() <= a.bottom();
 }
 
-QRect Bound(const QRect& a, const QRect& b)
+inline bool Holds(const QRect& a, const QRect& b)
 {
-    if (a.width() < 0 || a.height() < 0 || b.width() < 0 || b.height() < 0)
-        return a | b;
-    if (a.isNull())
-        return b;
-    if (b.isNull())
-        return a;
+    if (!a.isValid() || !b.isValid()) [[unlikely]] {
+        if (!Ordinary(a, b))
+            return a.contains(b);
+        if (a.isNull() || b.isNull())
+            return false;
+    }
+    return a.left() <= b.left() && b.right() <= a.right() && a.top() <= b.top() && b.bottom() <= a.bottom();
+}
+
+inline QRect Bound(const QRect& a, const QRect& b)
+{
+    if (!a.isValid() || !b.isValid()) [[unlikely]] {
+        if (!Ordinary(a, b))
+            return a | b;
+        if (a.isNull())
+            return b;
+        if (b.isNull())
+            return a;
+    }
     return QRect(QPoint(std::min(a.left(), b.left()), std::min(a.top(), b.top())),
                  QPoint(std::max(a.right(), b.right()), std::max(a.bottom(), b.bottom())));
+}
+
+// The smallest rectangle holding the points; an invalid one for none.
+QRect BoxOf(std::span<const QPoint> points)
+{
+    if (points.empty())
+        return QRect();
+    int left = points.front().x(), right = left, top = points.front().y(), bottom = top;
+    for (const QPoint& point : points) {
+        left = std::min(left, point.x());
+        right = std::max(right, point.x());
+        top = std::min(top, point.y());
+        bottom = std::max(bottom, point.y());
+    }
+    return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 // The digits of a font as its glyphs, for the graph's whole-number labels, which it draws in the
@@ -249,43 +334,45 @@ public:
     }
 
     // Whether the label is digits only, few enough to be set from the glyphs.
-    static bool Sets(const QString& text)
+    static bool Sets(QStringView text)
     {
         return !text.isEmpty() && text.size() <= MaxDigits &&
                std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
     }
 
     // The width of such a label, as the font's metrics give it.
-    int Width(const QString& text) const { return widths_[static_cast<std::size_t>(text.size())]; }
+    int Width(QStringView text) const { return widths_[static_cast<std::size_t>(text.size())]; }
 
     // The smallest rectangle holding every pixel that such a label with its cell at `cell` inks, or
     // nothing when it is not known for this font.
-    std::optional<QRect> Ink(QPoint cell, const QString& text) const
+    std::optional<QRect> Ink(QPoint cell, QStringView text) const
     {
-        if (!inkKnown_)
+        if (!InkKnown())
             return std::nullopt;
         return MeasuredInk(cell, text);
     }
+    bool InkKnown() const { return inkKnown_; }
 
-    // The pixels of such a label with its cell at `cell` that `cover` leaves, when they are its first
-    // digit's alone and `cover` hides the rest of it; otherwise nothing.
-    std::optional<std::vector<QPoint>> Uncovered(QPoint cell, const QString& text, const QRect& cover) const
+    // Adds to `pixels` those of such a label with its cell at `cell` and its `ink` that `cover` leaves,
+    // when they are its first digit's alone and `cover` hides the rest of it; otherwise false, adding none.
+    bool AddUncovered(QPoint cell, QStringView text, const QRect& ink, const QRect& cover,
+                      std::vector<QPoint>& pixels) const
     {
         if (!inkKnown_ || !firstKnown_)
-            return std::nullopt;
-        const QRect ink = MeasuredInk(cell, text);
+            return false;
         if (!ink.isValid() || cover.top() > ink.top() || cover.bottom() < ink.bottom() || cover.right() < ink.right() ||
             cover.left() > cell.x() + restLeft_)
-            return std::nullopt;
-        std::vector<QPoint> pixels;
-        for (const QPoint& pixel : firstInk_[static_cast<std::size_t>(text[0].unicode() - u'0')])
-            if (pixel.x() + cell.x() < cover.left())
-                pixels.push_back(pixel + cell);
-        return pixels;
+            return false;
+        for (const QPoint& pixel : firstInkByColumn_[static_cast<std::size_t>(text[0].unicode() - u'0')]) {
+            if (pixel.x() + cell.x() >= cover.left())
+                break;
+            pixels.push_back(pixel + cell);
+        }
+        return true;
     }
 
     // Draws such a label in black with its cell's top-left pixel at `cell`.
-    void Draw(QPainter& painter, QPoint cell, const QString& text) const
+    void Draw(QPainter& painter, QPoint cell, QStringView text) const
     {
         std::array<quint32, MaxDigits> glyphs{};
         std::array<QPointF, MaxDigits> positions{};
@@ -344,12 +431,23 @@ private:
         return digits;
     }
 
-    QRect MeasuredInk(QPoint cell, const QString& text) const
+    QRect MeasuredInk(QPoint cell, QStringView text) const
     {
-        QRect ink;
-        for (int i = 0; i < static_cast<int>(text.size()); ++i)
-            ink = Bound(ink, ink_[static_cast<std::size_t>(i)][static_cast<std::size_t>(text[i].unicode() - u'0')]);
-        return ink.translated(cell);
+        // The union of the digits' boxes, as Bound gives it, at the cost of a few comparisons a digit.
+        int left = std::numeric_limits<int>::max(), top = left;
+        int right = std::numeric_limits<int>::min(), bottom = right;
+        for (int i = 0; i < static_cast<int>(text.size()); ++i) {
+            const QRect& digit = ink_[static_cast<std::size_t>(i)][static_cast<std::size_t>(text[i].unicode() - u'0')];
+            if (digit.isNull())
+                continue;
+            left = std::min(left, digit.left());
+            top = std::min(top, digit.top());
+            right = std::max(right, digit.right());
+            bottom = std::max(bottom, digit.bottom());
+        }
+        if (left > right)
+            return QRect().translated(cell);
+        return QRect(QPoint(left, top) + cell, QPoint(right, bottom) + cell);
     }
 
     // A label as drawn for the checks: its cell's top-left pixel, its text and its picture.
@@ -388,8 +486,14 @@ private:
                     return false;
                 QRect& measured = ink_[static_cast<std::size_t>(place)][static_cast<std::size_t>(digit)];
                 measured = ink->translated(whole - Margin, -Margin);
-                if (place == 0)
-                    firstInk_[static_cast<std::size_t>(digit)] = BlackPixels(image, QPoint(-Margin, -Margin));
+                if (place == 0) {
+                    std::vector<QPoint>& first = firstInk_[static_cast<std::size_t>(digit)];
+                    first = BlackPixels(image, QPoint(-Margin, -Margin));
+                    std::vector<QPoint>& byColumn = firstInkByColumn_[static_cast<std::size_t>(digit)];
+                    byColumn = first;
+                    std::stable_sort(byColumn.begin(), byColumn.end(),
+                                     [](const QPoint& a, const QPoint& b) { return a.x() < b.x(); });
+                }
                 if (ink->isValid() && (ink->left() == 0 || ink->top() == 0 || ink->right() == width - 1 ||
                                        ink->bottom() == image.height() - 1))
                     return false;  // it may reach beyond the picture
@@ -462,6 +566,7 @@ private:
     std::array<int, MaxDigits + 1> widths_{};  // of a label of n digits
     bool inkKnown_ = false;
     std::array<std::vector<QPoint>, 10> firstInk_;  // the pixels of each digit at the first place
+    std::array<std::vector<QPoint>, 10> firstInkByColumn_;  // ... column by column, from the left
     int restLeft_ = 0;  // left of this column, only the first place inks
     bool firstKnown_ = false;  // and a label's pixels there are its first digit's
     std::array<std::array<QRect, 10>, MaxDigits> ink_{};  // of each digit at each place, from the cell's corner
@@ -563,16 +668,38 @@ public:
         return *textHeight_;
     }
 
-    // Text with its top-left corner given, black on an opaque white cell.
-    void Text(int left, int top, const QString& text)
+    // The opaque white cell of a label with its top-left corner given.
+    QRect LabelCell(int left, int top, const QString& text) const
+    {
+        return QRect(left, top, TextWidth(text), TextHeight());
+    }
+
+    // Whether the white `cover` hides every pixel that the label with its top-left corner given inks;
+    // known only for a label set from the digit glyphs.
+    bool Hides(const QRect& cover, int left, int top, const QString& text) const
+    {
+        const DigitGlyphs* digits = Digits();
+        if (!digits || !DigitGlyphs::Sets(text))
+            return false;
+        const std::optional<QRect> ink = digits->Ink(QPoint(left, top), text);
+        return ink && ink->isValid() && Holds(cover, *ink);
+    }
+
+    // Text with its top-left corner given, black on an opaque white cell; without `inked`, a cell
+    // whose text a later one hides, so that only the cell shows.
+    void Text(int left, int top, const QString& text, bool inked = true)
     {
         if (left >= width_ || top >= height_)
             return;
-        const QRect cell(left, top, TextWidth(text), TextHeight());
+        const QRect cell = LabelCell(left, top, text);
         if (!Meets(cell, QRect(0, 0, width_, height_)))
             return;
         const DigitGlyphs* digits = Digits();
         const bool set = digits && DigitGlyphs::Sets(text);
+        if (set && !inked && digits->InkKnown()) {
+            HoldWhite(cell);  // held as the cells of the labels around it
+            return;
+        }
         const std::optional<QRect> ink = set ? digits->Ink(cell.topLeft(), text) : std::nullopt;
         if (!ink) {
             Settle();
@@ -586,8 +713,8 @@ public:
             return;
         }
         HoldWhite(cell);
-        if (ink->isValid())
-            held_.push_back({*ink, cell.topLeft(), text, {}});
+        if (inked && ink->isValid())
+            held_.push_back(HeldInk::Label(*ink, cell.topLeft(), text));
     }
 
     // Adds the pixels of one line to the pending ones; Flush draws them.
@@ -611,22 +738,22 @@ public:
 
     void Line(Position from, Position to, const QColor& colour)
     {
+        const bool alone = pending_.empty();
         AddLine(from, to);
-        Flush(colour);
+        // Both coordinates move one way along a line, so its first and last pixels span its box.
+        if (alone && !pending_.empty())
+            Flush(colour, BoxOf(std::array{pending_.front(), pending_.back()}));
+        else
+            Flush(colour);
     }
 
-    void Flush(const QColor& colour)
+    // Draws the pending pixels, which `box` holds when it is given.
+    void Flush(const QColor& colour, std::optional<QRect> box = std::nullopt)
     {
-        if (!pending_.empty() && (colour == Black || !held_.empty() || heldWhite_)) {
-            int left = pending_.front().x(), right = left, top = pending_.front().y(), bottom = top;
-            for (const QPoint& point : pending_) {
-                left = std::min(left, point.x());
-                right = std::max(right, point.x());
-                top = std::min(top, point.y());
-                bottom = std::max(bottom, point.y());
-            }
-            const QRect reached(QPoint(left, top), QPoint(right, bottom));
-            if (colour == Black && !vector_) {
+        const bool black = colour == Black;
+        if (!pending_.empty() && (black || !held_.empty() || heldWhite_)) {
+            const QRect reached = box ? *box : BoxOf(pending_);
+            if (black && !vector_) {
                 HoldBlack(reached);
                 pending_.clear();
                 return;
@@ -704,9 +831,23 @@ private:
     // so held black is kept in any order. Everything held is drawn before anything else reaches it.
     struct HeldInk {
         QRect box;  // holds every pixel it inks
-        QPoint cell;  // a label's, when `text` is not empty
-        QString text;
+        QPoint cell;  // a label's, when it has digits
+        std::array<char16_t, DigitGlyphs::MaxDigits> digits{};  // a label's, copied: its text may change
+        int digitCount = 0;
         std::vector<QPoint> points;  // otherwise
+        bool leftOver = false;  // the points are what later labels left of earlier ones
+
+        static HeldInk Label(const QRect& box, QPoint cell, QStringView text)
+        {
+            HeldInk ink;
+            ink.box = box;
+            ink.cell = cell;
+            ink.digitCount = static_cast<int>(text.size());
+            std::copy(text.utf16(), text.utf16() + text.size(), ink.digits.begin());
+            return ink;
+        }
+        bool IsLabel() const { return digitCount > 0; }
+        QStringView Text() const { return QStringView(digits.data(), digitCount); }
     };
 
     void Reach(const QRect& area)
@@ -719,21 +860,21 @@ private:
     // A white cell: the held black it covers is dropped, the rest it reaches drawn first.
     void HoldWhite(const QRect& cell)
     {
-        std::erase_if(held_, [&](const HeldInk& ink) { return cell.contains(ink.box); });
         const auto reaches = [&](const HeldInk& ink) { return Meets(ink.box, cell); };
-        // A label the cell hides but for a strip of its first digit leaves just that strip's pixels.
+        // A label the cell hides but for a strip of its first digit leaves just that strip's pixels; the
+        // strips are held apart from what the cell reaches.
+        strips_.clear();
+        bool reached = false;
         for (HeldInk& ink : held_) {
-            if (ink.text.isEmpty() || !reaches(ink))
-                continue;
-            if (std::optional<std::vector<QPoint>> pixels = Digits()->Uncovered(ink.cell, ink.text, cell)) {
-                QRect box;
-                for (const QPoint& pixel : *pixels)
-                    box = Bound(box, QRect(pixel, QSize(1, 1)));
-                ink = {box, QPoint(), QString(), std::move(*pixels)};
-            }
+            if (Holds(cell, ink.box) ||
+                (ink.IsLabel() && reaches(ink) && Digits()->AddUncovered(ink.cell, ink.Text(), ink.box, cell, strips_)))
+                Drop(ink);
+            else
+                reached = reached || reaches(ink);
         }
-        std::erase_if(held_, [](const HeldInk& ink) { return ink.text.isEmpty() && ink.points.empty(); });
-        if (std::any_of(held_.begin(), held_.end(), reaches)) {
+        std::erase_if(held_, [](const HeldInk& ink) { return !ink.IsLabel() && ink.points.empty(); });
+        HoldLeftOver(cell);
+        if (reached) {
             FillHeldWhite();
             DrawHeldInk(reaches);
         }
@@ -743,7 +884,7 @@ private:
                               a.left() <= b.right() + 1;
             const bool columns = a.left() == b.left() && a.right() == b.right() && b.top() <= a.bottom() + 1 &&
                                  a.top() <= b.bottom() + 1;
-            return rows || columns || a.contains(b) || b.contains(a);
+            return rows || columns || Holds(a, b) || Holds(b, a);
         };
         if (heldWhite_ && joins(*heldWhite_, cell)) {
             heldWhite_ = Bound(*heldWhite_, cell);
@@ -753,18 +894,56 @@ private:
         heldWhite_ = cell;
     }
 
-    // Black points, held with the points held last, if any of the last two holds points.
+    // The strips that `cell` left of the labels it covers (strips_), held with the strips held last
+    // while `cell` reaches none of them: the strips of a row of labels, each a pixel or two along, stay
+    // one entry beside the labels still to come.
+    void HoldLeftOver(const QRect& cell)
+    {
+        if (strips_.empty())
+            return;
+        const QRect box = BoxOf(strips_);
+        const auto last = std::find_if(held_.rbegin(), held_.rend(), [](const HeldInk& ink) { return ink.leftOver; });
+        if (last != held_.rend() && !Meets(Bound(last->box, box), cell)) {
+            last->box = Bound(last->box, box);
+            last->points.insert(last->points.end(), strips_.begin(), strips_.end());
+            return;
+        }
+        HeldInk& strips = held_.emplace_back();
+        strips.box = box;
+        strips.points = std::move(spare_);
+        strips.points.assign(strips_.begin(), strips_.end());
+        strips.leftOver = true;
+    }
+
+    // Lets held ink go undrawn, keeping the storage of its points for the next black held.
+    void Drop(HeldInk& ink)
+    {
+        if (ink.points.capacity() > spare_.capacity()) {
+            spare_ = std::move(ink.points);
+            spare_.clear();
+        }
+        ink = {};
+    }
+
+    // Black points, held with the points of lines held last, if any of the last two entries but strips
+    // that labels left holds such points.
     void HoldBlack(const QRect& box)
     {
-        auto points = std::find_if(held_.rbegin(), held_.rbegin() + std::min<std::ptrdiff_t>(2, std::ssize(held_)),
-                                   [](const HeldInk& ink) { return ink.text.isEmpty(); });
-        if (points == held_.rbegin() + std::min<std::ptrdiff_t>(2, std::ssize(held_))) {
-            held_.push_back({QRect(), QPoint(), QString(), {}});
-            points = held_.rbegin();
+        HeldInk* lines = nullptr;
+        int seen = 0;
+        for (auto ink = held_.rbegin(); ink != held_.rend() && seen < 2 && !lines; ++ink) {
+            if (ink->leftOver)
+                continue;
+            ++seen;
+            if (!ink->IsLabel())
+                lines = &*ink;
         }
-        HeldInk& ink = *points;
-        ink.box = Bound(ink.box, box);
-        ink.points.insert(ink.points.end(), pending_.begin(), pending_.end());
+        if (!lines) {
+            lines = &held_.emplace_back();
+            lines->points = std::move(spare_);
+        }
+        lines->box = Bound(lines->box, box);
+        lines->points.insert(lines->points.end(), pending_.begin(), pending_.end());
     }
 
     void FillHeldWhite()
@@ -783,11 +962,11 @@ private:
         for (const HeldInk& ink : held_) {
             if (!which(ink))
                 continue;
-            if (ink.text.isEmpty()) {
+            if (!ink.IsLabel()) {
                 points.insert(points.end(), ink.points.begin(), ink.points.end());
                 box = Bound(box, ink.box);
             } else {
-                Digits()->Draw(painter_, ink.cell, ink.text);
+                Digits()->Draw(painter_, ink.cell, ink.Text());
             }
         }
         std::erase_if(held_, which);
@@ -919,6 +1098,8 @@ private:
     mutable std::optional<int> textHeight_;  // the font stays as it is while the surface draws
     mutable std::optional<const DigitGlyphs*> digits_;
     std::vector<HeldInk> held_;
+    std::vector<QPoint> strips_;  // what the latest white cell left of the labels it covers
+    std::vector<QPoint> spare_;  // empty, with the storage of points let go
     std::optional<QRect> heldWhite_;
 };
 
@@ -952,20 +1133,22 @@ void DrawNotFittedMarkers(Surface& surface, const Experiment& experiment, double
 // over the earlier one), so only the last of such a run is drawn: the picture is the same, and a paint
 // stays quick when a unit is far less than a pixel, as with concentrations in the thousands. A whole
 // number's label is built and measured only when it is drawn: while the font's digits share one width,
-// a larger whole number is never narrower, so each later one of a run covers the one before.
+// a larger whole number is never narrower, so each later one of a run covers the one before. A tick
+// whose mark and label the next one hides (its opaque cell over them) draws only its own cell.
+// DrawTick: void(double position, const QString& label, bool inked); HidesTick: bool(double later,
+// const QString& laterLabel, double earlier, const QString& earlierLabel).
+template <typename DrawTick, typename HidesTick>
 class TickRun {
 public:
-    using DrawTick = std::function<void(double position, const QString& label)>;
-    TickRun(const Surface& surface, DrawTick draw) : surface_(surface), draw_(std::move(draw)) {}
+    TickRun(const Surface& surface, DrawTick draw, HidesTick hides)
+        : surface_(surface), draw_(std::move(draw)), hides_(std::move(hides))
+    {
+    }
 
     void Add(double position, QString label)
     {
-        const int width = surface_.TextWidth(label);
-        if (pending_ && !(position_ == position && width >= PendingWidth()))
-            Finish();
-        Hold(position);
-        label_ = std::move(label);
-        width_ = width;
+        next_ = std::move(label);
+        AddNext(position);
     }
 
     // Whether a tick labelled with a whole number up to `maximum` covers the earlier ones at its place.
@@ -982,7 +1165,8 @@ public:
             width_.reset();
             return;
         }
-        Add(position, TickLabel(value));
+        SetTickLabel(next_, value);
+        AddNext(position);
         value_ = value;
     }
 
@@ -990,11 +1174,25 @@ public:
     void Finish()
     {
         if (pending_)
-            draw_(position_, PendingLabel());
+            draw_(position_, PendingLabel(), true);
         pending_ = false;
     }
 
 private:
+    // The tick labelled next_, which becomes the pending one.
+    void AddNext(double position)
+    {
+        const int width = surface_.TextWidth(next_);
+        if (pending_ && !(position_ == position && width >= PendingWidth())) {
+            const QString& label = PendingLabel();
+            draw_(position_, label, !hides_(position, next_, position_, label));
+            pending_ = false;
+        }
+        Hold(position);
+        std::swap(label_, next_);
+        width_ = width;
+    }
+
     void Hold(double position)
     {
         pending_ = true;
@@ -1006,7 +1204,7 @@ private:
     const QString& PendingLabel()
     {
         if (value_ && !width_)
-            label_ = TickLabel(*value_);
+            SetTickLabel(label_, *value_);
         return label_;
     }
 
@@ -1019,10 +1217,12 @@ private:
 
     const Surface& surface_;
     DrawTick draw_;
+    HidesTick hides_;
     bool pending_ = false;  // a tick waits to be drawn: the last one seen
     double position_ = 0;
     std::optional<double> value_;  // the whole number of the pending tick, when it has one
     QString label_;  // the pending tick's label, once built
+    QString next_;  // the label of the tick being added
     std::optional<int> width_;  // ... and its width, once measured
 };
 
@@ -1033,10 +1233,15 @@ void DrawTimeTicks(Surface& surface, double maxTime, double kx)
     const int widestLabel = surface.TextWidth(TickLabel(std::floor(maxTime)));
     const TickPlan plan =
         PlanTicks(maxTime, TimeTickStep, TimeCounterRange, surface.Width() - TimeMargins, widestLabel + 6);
-    TickRun ticks(surface, [&](double x, const QString& label) {
-        surface.Line({x, double(baseline)}, {x, double(baseline + TickLength)}, Black);
-        surface.Text(static_cast<int>(x) - 3, baseline + 15, label);
-    });
+    // A label further along leaves a strip of the one before it bare.
+    const auto hidesNone = [](double, const QString&, double, const QString&) { return false; };
+    TickRun ticks(
+        surface,
+        [&](double x, const QString& label, bool) {
+            surface.Line({x, double(baseline)}, {x, double(baseline + TickLength)}, Black);
+            surface.Text(static_cast<int>(x) - 3, baseline + 15, label);
+        },
+        hidesNone);
     const auto place = [&](double t) { return AxisX + RoundOffset(t * kx); };
     ForEachTick(maxTime, plan, ticks.CoversEarlierWholeNumbers(maxTime), place, [&](double t, double x) {
         if (std::fabs(x) < 1e9)
@@ -1048,20 +1253,34 @@ void DrawTimeTicks(Surface& surface, double maxTime, double kx)
 // The concentration ticks, each five pixels left of the axis with its label (if any) beside it. On the
 // linear axis the label's left edge stands at x = 20, as designed. On the logarithmic one it ends
 // 2 pixels short of the tick, so that a label such as "0,001" stays clear of the axis; one too wide
-// for the margin goes first, and its tick is drawn over it.
-TickRun ConcentrationTickRun(Surface& surface, bool logAxis)
+// for the margin goes first, and its tick is drawn over it. On the linear axis a label a pixel or two
+// higher and at least as wide often hides the one below it and that one's mark.
+auto ConcentrationTickRun(Surface& surface, bool logAxis)
 {
-    return TickRun(surface, [&surface, logAxis](double y, const QString& label) {
+    constexpr int LinearLabelLeft = 20;
+    const auto draw = [&surface, logAxis](double y, const QString& label, bool inked) {
         const auto mark = [&] { surface.Line({double(AxisX), y}, {double(AxisX - TickLength), y}, Black); };
         if (!logAxis) {
-            mark();
-            surface.Text(20, static_cast<int>(y) - 5, label);
+            if (inked)
+                mark();
+            surface.Text(LinearLabelLeft, static_cast<int>(y) - 5, label, inked);
             return;
         }
         if (!label.isEmpty())
             surface.Text(std::max(1, AxisX - TickLength - 2 - surface.TextWidth(label)), static_cast<int>(y) - 5, label);
         mark();
-    });
+    };
+    const auto hides = [&surface, logAxis](double later, const QString& laterLabel, double earlier,
+                                           const QString& earlierLabel) {
+        if (logAxis)
+            return false;
+        const QRect cover = surface.LabelCell(LinearLabelLeft, static_cast<int>(later) - 5, laterLabel);
+        const int row = static_cast<int>(earlier);
+        // The mark lies within the box of its ends.
+        return Holds(cover, QRect(QPoint(AxisX - TickLength, row), QPoint(AxisX, row))) &&
+               surface.Hides(cover, LinearLabelLeft, row - 5, earlierLabel);
+    };
+    return TickRun(surface, draw, hides);
 }
 
 // The concentration ticks: a tick left of the axis at every whole mkg/ml, its value beside it.
@@ -1070,7 +1289,7 @@ void DrawConcentrationTicks(Surface& surface, double maxConc, const Concentratio
     const int baseline = surface.Height() - BaselineGap;
     const TickPlan plan =
         PlanTicks(maxConc, ConcTickStep, ConcCounterRange, surface.Height() - ConcMargins, surface.TextHeight());
-    TickRun ticks = ConcentrationTickRun(surface, false);
+    auto ticks = ConcentrationTickRun(surface, false);
     const auto place = [&](double c) { return baseline - *scale.Offset(c); };
     ForEachTick(maxConc, plan, ticks.CoversEarlierWholeNumbers(maxConc), place, [&](double c, double y) {
         if (std::fabs(y) < 1e9)
@@ -1106,7 +1325,7 @@ void DrawLogConcentrationTicks(Surface& surface, double maxConc, const Concentra
     const int baseline = surface.Height() - BaselineGap;
     const int low = scale.LowDecade();
     const int high = ConcentrationScale::DecadeAtOrBelow(maxConc);
-    TickRun ticks = ConcentrationTickRun(surface, true);
+    auto ticks = ConcentrationTickRun(surface, true);
     for (int decade = low; decade <= high; ++decade) {
         const bool labelled = decade % labelEvery == 0;
         if (labelled || decadePixels >= DenseDecade)
@@ -1251,9 +1470,9 @@ public:
         for (int k = 0; k < count_; ++k) {
             const Term& term = terms_[static_cast<std::size_t>(k)];
             double e = term.start;
-            for (std::size_t j = 0; j < term.powers.size(); ++j)
-                if (n >> j & 1)
-                    e *= term.powers[j];
+            // The powers of n's bits, lowest first.
+            for (auto bits = static_cast<std::uint64_t>(n); bits != 0; bits &= bits - 1)
+                e *= term.powers[static_cast<std::size_t>(std::countr_zero(bits))];
             sample.terms[static_cast<std::size_t>(k)] = term.weight * e;
             sum += term.weight * e;
         }
@@ -1325,8 +1544,9 @@ private:
 };
 
 // The samples at minutes first .. first + count - 1, all in pixel column x, through the steps.
+template <typename Exact>  // std::optional<Position>(std::int64_t sample)
 void AddSteppedRun(CurvePath& path, CurveSteps& steps, std::int64_t first, std::int64_t count, double x,
-                   const std::function<std::optional<Position>(std::int64_t)>& exact, int baseline)
+                   const Exact& exact, int baseline)
 {
     steps.Start(static_cast<double>(first), count);
     struct Known {
@@ -1343,23 +1563,23 @@ void AddSteppedRun(CurvePath& path, CurveSteps& steps, std::int64_t first, std::
         return known;
     };
     // The samples strictly between two known ones, in their order.
-    const std::function<void(const Known&, const Known&)> between = [&](const Known& from, const Known& to) {
+    const auto between = [&](const auto& self, const Known& from, const Known& to) -> void {
         if (to.n - from.n < 2)
             return;
         if (from.place && to.place && from.place->y == to.place->y &&
             steps.Between(from.sample, to.sample, baseline - from.place->y))
             return;
         const Known middle = know(from.n + (to.n - from.n) / 2);
-        between(from, middle);
+        self(self, from, middle);
         path.Add(middle.place);
-        between(middle, to);
+        self(self, middle, to);
     };
     const Known start = know(0);
     path.Add(start.place);
     if (count < 2)
         return;
     const Known end = know(count - 1);
-    between(start, end);
+    between(between, start, end);
     path.Add(end.place);
 }
 
@@ -1390,20 +1610,14 @@ void DrawCurve(Surface& surface, const Experiment& experiment, ModelKind equatio
         return;
     }
     const auto column = [&](std::int64_t i) { return AxisX + RoundOffset(static_cast<double>(i) * kx); };
-    const std::function<std::optional<Position>(std::int64_t)> exact = sampleAt;
+    std::int64_t run = 1;
     for (std::int64_t i = 0; i < samples;) {
-        // The run of samples in this pixel column, found by doubling the stride and halving it back.
+        // The run of samples in this pixel column.
         const double x = column(i);
         const std::int64_t limit = std::min(samples, i + steps->Run());
-        const auto shares = [&](std::int64_t j) { return j < limit && column(j) == x; };
-        std::int64_t last = i;
-        std::int64_t stride = 1;
-        for (; shares(last + stride); stride *= 2)
-            last += stride;
-        for (stride /= 2; stride > 0; stride /= 2)
-            if (shares(last + stride))
-                last += stride;
-        AddSteppedRun(path, *steps, i, last - i + 1, x, exact, baseline);
+        const std::int64_t last = LastOfRun(i, run, [&](std::int64_t j) { return j < limit && column(j) == x; });
+        run = last - i + 1;
+        AddSteppedRun(path, *steps, i, run, x, sampleAt, baseline);
         i = last + 1;
     }
     surface.Flush(colour);
