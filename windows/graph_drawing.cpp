@@ -1501,6 +1501,26 @@ public:
         return low * ky_ - 2 * margin_ > offset - 0.5 && high * ky_ + 2 * margin_ < offset + 0.5;
     }
 
+    // Whether the curve falls (or rises) throughout between two samples, by far more than any rounding
+    // from one minute to the next: then the samples between them lie in order between theirs, and in one
+    // pixel column their segments cover just the pixels of the one from the first to the last. Each
+    // term's slope -r w e^(-r t) is monotone too, so the curve's slope lies between the sums of the
+    // terms' smaller and larger slopes at the two ends.
+    bool Monotone(const Sample& from, const Sample& to) const
+    {
+        double low = 0;
+        double high = 0;
+        double size = 0;
+        for (std::size_t k = 0; k < static_cast<std::size_t>(count_); ++k) {
+            const double rate = terms_[k].rate;
+            low += std::min(-rate * from.terms[k], -rate * to.terms[k]);
+            high += std::max(-rate * from.terms[k], -rate * to.terms[k]);
+            size += (1 + rate) * (std::fabs(from.terms[k]) + std::fabs(to.terms[k]));
+        }
+        const double slack = 1e-6 * size * ky_ + margin_;
+        return high * ky_ < -slack || low * ky_ > slack;
+    }
+
 private:
     static constexpr double MaxWeight = 1e300;
     static constexpr double MaxRate = 1000;   // per minute
@@ -1566,8 +1586,9 @@ void AddSteppedRun(CurvePath& path, CurveSteps& steps, std::int64_t first, std::
     const auto between = [&](const auto& self, const Known& from, const Known& to) -> void {
         if (to.n - from.n < 2)
             return;
-        if (from.place && to.place && from.place->y == to.place->y &&
-            steps.Between(from.sample, to.sample, baseline - from.place->y))
+        if (from.place && to.place &&
+            ((from.place->y == to.place->y && steps.Between(from.sample, to.sample, baseline - from.place->y)) ||
+             steps.Monotone(from.sample, to.sample)))
             return;
         const Known middle = know(from.n + (to.n - from.n) / 2);
         self(self, from, middle);
