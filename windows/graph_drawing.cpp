@@ -725,11 +725,7 @@ public:
         constexpr double ExactRange = 1 << 28;
         const auto near = [&](Position p) { return std::fabs(p.x) <= ExactRange && std::fabs(p.y) <= ExactRange; };
         if (vector_ || !near(from) || !near(to)) {
-            if (!ClipToSurface(from, to))
-                return;
-        }
-        if (vector_) {
-            AddVectorLine(from, to);
+            AddCutLine(from, to);
             return;
         }
         RasterLine(static_cast<std::int64_t>(from.x), static_cast<std::int64_t>(from.y),
@@ -774,6 +770,19 @@ public:
     }
 
 private:
+    // A line cut to the surface first: on a vector device, or with an end far beyond the surface.
+    void AddCutLine(Position from, Position to)
+    {
+        if (!ClipToSurface(from, to))
+            return;
+        if (vector_) {
+            AddVectorLine(from, to);
+            return;
+        }
+        RasterLine(static_cast<std::int64_t>(from.x), static_cast<std::int64_t>(from.y),
+                   static_cast<std::int64_t>(to.x), static_cast<std::int64_t>(to.y));
+    }
+
     // A line from pixel centre to pixel centre; one that starts where the last ended continues it.
     void AddVectorLine(Position from, Position to)
     {
