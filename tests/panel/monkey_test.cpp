@@ -3,7 +3,8 @@
 // commands (also while a model-0 search runs), row insertion and deletion, reports with notes, save,
 // append, font and print, and the small windows; tables pasted by Ctrl+Shift+V, experiment files
 // opened and dropped, every item of the graph's menu with its pictures, views, statistics, analysis and
-// comparison windows; every dialog is answered at random. After each action the program must still hold
+// comparison windows, and the rows of a long table moved through by wheel, scroll bar and Tab; every
+// dialog is answered at random. After each action the program must still hold
 // together: a whole number in the error field, no infinite or NaN value shown or kept, only the
 // program's own messages, a table read whole or left alone, and no saved file damaged by a failed write.
 //
@@ -27,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTabBar>
 #include <QTabWidget>
@@ -34,12 +36,14 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
+#include <QWheelEvent>
 #include <QWindow>
 #include <QtTest/qtestspontaneevent.h>
 #include <cmath>
 #include <deque>
 #include <iostream>
 #include <random>
+#include <string_view>
 
 #include "core/first_approximation.h"
 #include "core/point_table.h"
@@ -191,11 +195,15 @@ const QStringList ClipboardTables = {
     "inf nan\n",
     "\"15\" 2\n",
     "15 2\n\n\n30 4\n",
+    "60\t6\n15\t2\t3\n30\tBLQ\n0\t0\n90\t<0.05\n",
+    "ID\tTIME (h)\tDV [ng/ml]\tAMT\tEVID\n1\t0\t\t50\t1\n1\t0.25\t2000\t\t0\n1\t0.5\t4000\t\t0\n1\t1\tND\t\t0\n",
 };
 
-// Experiment files, by name, that a walk opens or drops: good ones, refused ones, and ones that cannot
-// be read or are not taken from a drag at all.
-const std::vector<std::pair<const char*, const char*>> ExperimentFiles = {
+// Experiment files, by name, that a walk opens or drops: good ones (also in UTF-16, with units, doses,
+// values below the limit and rows out of time order), refused ones, and ones that cannot be read or
+// are not taken from a drag at all.
+using namespace std::string_view_literals;
+const std::vector<std::pair<const char*, std::string_view>> ExperimentFiles = {
     {"good.csv", "time,conc,weight\n15,2.5,1\n30,4,\n60,6,2\n90,4,1\n"},
     {"falling.CSV", "Time;Conc\r\n5;9\r\n15;6,5\r\n30;4,6\r\n60;3,1\r\n120;2\r\n240;0,95\r\n"},
     {"quoted.csv", "\"conc\",\"time\"\n\"2\",\"15\"\n4,30\n\"6\",60\n"},
@@ -205,6 +213,9 @@ const std::vector<std::pair<const char*, const char*>> ExperimentFiles = {
     {"unclosed.csv", "time,conc\n\"15,2\n"},
     {"columns.csv", "time,conc\n15,2,3\n"},
     {"latin1.csv", "time,conc\n15,2\ncaf\xe9,3\n"},
+    {"shuffled.csv", "time,conc\n60,6\n15,BLQ\n30,<0.1\n0,0\n90,4\n"},
+    {"dosed.csv", "TIME (h),DV [ng/ml],AMT (mg),EVID,WT\n0,,50,1,70\n0.25,2000,,0,70\n0.5,4000,,0,70\n1,,,0,70\n"},
+    {"utf16.csv", "\xff\xfet\0i\0m\0e\0,\0c\0o\0n\0c\0\n\0001\0005\0,\0002\0\n\0003\0000\0,\0004\0\n\0"sv},
     {"empty.csv", ""},
     {"notes.txt", "time,conc\n15,2\n"},
 };
@@ -224,7 +235,7 @@ public:
         for (const auto& [name, bytes] : ExperimentFiles) {
             QFile file(QDir(folder_).filePath(QString::fromUtf8(name)));
             if (file.open(QIODevice::WriteOnly))
-                file.write(bytes);
+                file.write(bytes.data(), static_cast<qint64>(bytes.size()));
         }
         QGuiApplication::clipboard()->setText(QString());
         dialogs_.onMessage = [this](const RecordedMessage& m) {
@@ -258,8 +269,10 @@ public:
     int Reports() const { return reports_; }
     std::string AddedCounts() const
     {
-        return QStringLiteral("%1 tables taken, %2 pictures saved, %3 comparisons (%4 whole), %5 applied")
+        return QStringLiteral("%1 tables taken, %2 moves through long tables, %3 pictures saved, %4 comparisons "
+                              "(%5 whole), %6 applied")
             .arg(tablesTaken_)
+            .arg(rowMoves_)
             .arg(pictures_)
             .arg(comparisons_)
             .arg(comparisonsWhole_)
@@ -578,8 +591,12 @@ private:
             return;
         }
         ++tablesTaken_;
-        ASSERT_EQ(messages, 0u) << History();
+        // Rows out of time order are sorted, and one box says so.
+        ASSERT_EQ(messages, content->sortedRows ? 1u : 0u) << History();
         ASSERT_EQ(TableFieldTexts(), TextsOf(*table)) << "the table was not filled as read\n" << History();
+        if (content->doseText) {
+            ASSERT_EQ(panel_.DoseField()->text(), QString::fromStdString(*content->doseText)) << History();
+        }
         ASSERT_FALSE(panel_.CommandButton(Command::SecondApproximation)->isEnabled()) << History();
         ASSERT_FALSE(panel_.CommandButton(Command::Report)->isEnabled()) << History();
     }
@@ -614,11 +631,13 @@ private:
         QCoreApplication::processEvents();
     }
 
-    // Ctrl+Shift+V in a field of the active panel, with a table of the walk's on the clipboard or
-    // whatever the clipboard holds (a picture copied from the graph has no text).
-    void PasteTableByShortcut()
+    // Ctrl+Shift+V in a field of the active panel, with `table` or a table of the walk's on the
+    // clipboard, or whatever the clipboard holds (a picture copied from the graph has no text).
+    void PasteTableByShortcut(const std::optional<QString>& table = std::nullopt)
     {
-        if (!Chance(6))
+        if (table)
+            QGuiApplication::clipboard()->setText(*table);
+        else if (!Chance(6))
             QGuiApplication::clipboard()->setText(Chance(5) ? LongTable() : PickText(ClipboardTables));
         QLineEdit* field = AnyField();
         const QString text = QGuiApplication::clipboard()->text();
@@ -677,6 +696,57 @@ private:
         QApplication::sendEvent(target, &drop);
         if (experiment)
             ExpectTableTaken(offer, reading);
+    }
+
+    // The rows of a table longer than ten, moved through by the mouse wheel over a field, the scroll
+    // bar's keys, or Tab on from the last row and back from the first. Without a scroll bar the walk
+    // pastes a long table first. Moving through the rows changes none of them.
+    void ScrollRows()
+    {
+        QScrollBar* bar = panel_.RowScrollBar();
+        if (!bar->isVisible()) {
+            PasteTableByShortcut(LongTable());
+            return;
+        }
+        ++rowMoves_;
+        const std::vector<QString> before = TableFieldTexts();
+        const int row = Between(1, PanelRows);
+        const auto column = static_cast<Column>(Between(0, 2));
+        QLineEdit* field = panel_.PointField(row, column);
+        switch (Between(0, 3)) {
+        case 0: {
+            const bool down = Chance(2);
+            Note(QStringLiteral("the wheel %1 over row %2").arg(down ? "down" : "up").arg(row));
+            const QPoint at(5, field->height() / 2);
+            QWheelEvent wheel(at, field->mapToGlobal(at), QPoint(), QPoint(0, down ? -120 : 120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(field, &wheel);
+            break;
+        }
+        case 1: {
+            const Qt::Key key = Pick({Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_End, Qt::Key_Home});
+            Note(QStringLiteral("key %1 on the rows' scroll bar").arg(key));
+            QTest::keyClick(bar, key);
+            break;
+        }
+        case 2:
+            Note(QStringLiteral("Tab in the last row's %1").arg(static_cast<int>(column)));
+            panel_.PointField(PanelRows, column)->setFocus(Qt::OtherFocusReason);
+            QTest::keyClick(panel_.PointField(PanelRows, column), Qt::Key_Tab);
+            break;
+        default:
+            Note(QStringLiteral("Shift+Tab in the first row's %1").arg(static_cast<int>(column)));
+            panel_.PointField(1, column)->setFocus(Qt::OtherFocusReason);
+            QTest::keyClick(panel_.PointField(1, column), Qt::Key_Backtab, Qt::ShiftModifier);
+            break;
+        }
+        ASSERT_EQ(TableFieldTexts(), before) << "moving through the rows changed them\n" << History();
+        const int first = panel_.FirstShownRow();
+        ASSERT_TRUE(first >= 0 && first + PanelRows <= panel_.TableRows()) << History();
+        ASSERT_EQ(bar->value(), first) << History();
+        for (int shown = 1; shown <= PanelRows; ++shown)
+            ASSERT_EQ(panel_.PointField(shown, Column::Time)->text(), before[static_cast<std::size_t>(3 * (first + shown - 1))])
+                << "row " << shown << " does not show its table row\n" << History();
     }
 
     // ---- The graph's menu and the windows it opens ----------------------------------------------
@@ -998,9 +1068,11 @@ private:
     // What the program offers beyond its designed windows.
     void AddedAction()
     {
-        const int action = Between(0, 19);
+        const int action = Between(0, 21);
         if (action < 3)
             PasteTableByShortcut();
+        else if (action >= 20)
+            ScrollRows();
         else if (action < 6)
             OpenOrDropFile();
         else if (action < 11)
@@ -1211,6 +1283,7 @@ private:
     int searchesDone_ = 0;
     int reports_ = 0;
     int tablesTaken_ = 0;
+    int rowMoves_ = 0;
     int pictures_ = 0;
     int comparisons_ = 0;
     int comparisonsWhole_ = 0;
