@@ -167,13 +167,6 @@ constexpr std::array<ColumnName, 14> ColumnNames = {{
 // these; among other columns it is the subject's body weight, like WT and BW, and is not read.
 constexpr std::array<std::string_view, 4> OwnColumnNames = {"subject", "time", "conc", "weight"};
 
-std::string Lowered(std::string_view s)
-{
-    std::string lowered(s);
-    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return lowered;
-}
 
 std::optional<Quantity> QuantityOf(Column column)
 {
@@ -220,16 +213,16 @@ std::variant<ColumnPlaces, TableError> HeaderColumns(const Cells& header, bool w
     places.cellCount = header.count;
     places.units = given;
     const bool ownHeader = std::all_of(cells.begin(), cells.end(), [](const std::string& cell) {
-        const std::string name = Lowered(SplitColumnUnit(cell).name);
-        return std::find(OwnColumnNames.begin(), OwnColumnNames.end(), name) != OwnColumnNames.end();
+        const std::string_view name = SplitColumnUnit(cell).name;
+        return std::any_of(OwnColumnNames.begin(), OwnColumnNames.end(),
+                           [name](std::string_view own) { return SameWordAnyCase(own, name); });
     });
     for (std::size_t i = 0; i < cells.size(); ++i) {
         const int column = static_cast<int>(i) + 1;
         const NamedColumn named = SplitColumnUnit(cells[i]);
-        const std::string name = Lowered(named.name);
         const auto found = std::find_if(ColumnNames.begin(), ColumnNames.end(),
-                                        [&](const ColumnName& c) { return c.name == name; });
-        if (found == ColumnNames.end() || (name == "weight" && !ownHeader)) {
+                                        [&](const ColumnName& c) { return SameWordAnyCase(c.name, named.name); });
+        if (found == ColumnNames.end() || (found->name == "weight" && !ownHeader)) {
             if (AsFieldNumber(cells[i], '.'))
                 return MissingColumns(line, withSubject);  // a row of points where the header should stand
             places.ignored.push_back(cells[i]);

@@ -1,5 +1,7 @@
 #include "core/table_cells.h"
 
+#include <algorithm>
+
 #include "core/text_lines.h"
 
 namespace kinora::table_cells {
@@ -38,6 +40,13 @@ std::string_view Trimmed(std::string_view s)
     while (!s.empty() && blank(s.back()))
         s.remove_suffix(1);
     return s;
+}
+
+bool SameWordAnyCase(std::string_view a, std::string_view b)
+{
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 bool TextLines::Next(std::string_view& line, int& number)
