@@ -96,15 +96,14 @@ std::optional<std::array<double, MaxEstimated>> InverseGramDiagonal(std::span<co
 
 std::string Count(int value) { return std::to_string(value); }
 
-// A time in a gap's words: printf's shortest general form, six significant digits ("%g").
+}  // namespace
+
 std::string GeneralNumber(double value)
 {
     char text[32];
     std::snprintf(text, sizeof text, "%g", value);
     return text;
 }
-
-}  // namespace
 
 FitStatistics ComputeFitStatistics(ModelKind model, const Experiment& points, const ParameterSet& params)
 {

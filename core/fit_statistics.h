@@ -46,4 +46,8 @@ struct FitStatistics {
 // The statistics of `params` under `model` over points 1..PointCount with their weights.
 FitStatistics ComputeFitStatistics(ModelKind model, const Experiment& points, const ParameterSet& params);
 
+// A number in the words of a gap, or of why a figure was not computed: printf's shortest general form,
+// six significant digits ("%g").
+std::string GeneralNumber(double value);
+
 }  // namespace kinora

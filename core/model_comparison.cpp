@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <numbers>
 
@@ -18,13 +17,6 @@ Computed Value(double value, std::string_view whyOutOfReach)
 }
 
 Computed NotComputable(std::string whyNot) { return {std::nullopt, std::move(whyNot)}; }
-
-std::string Number(double value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
-}
 
 std::string Count(int value) { return std::to_string(value); }
 
@@ -203,7 +195,7 @@ ModelChoice ChooseModel(std::span<const FitFigures> fits, const ChoiceRule& rule
                 continue;
             verdict.candidacy = Candidacy::NotIdentifiable;
             verdict.unidentified = EstimatedParameter(fit.model, j);
-            verdict.whyNot = cv ? "An estimate's CV% is " + Number(*cv) + " %, not below " + Number(rule.maxCvPercent) + " %."
+            verdict.whyNot = cv ? "An estimate's CV% is " + GeneralNumber(*cv) + " %, not below " + GeneralNumber(rule.maxCvPercent) + " %."
                                 : std::string("The CV% of an estimate cannot be computed.");
         }
         if (!verdict.whyNot.empty()) {
@@ -235,7 +227,7 @@ ModelChoice ChooseModel(std::span<const FitFigures> fits, const ChoiceRule& rule
     } else if (!anyOk) {
         choice.whyNone = "No fit ended ok.";
     } else if (!anyIdentifiable) {
-        choice.whyNone = "No fit that ended ok has every CV% below " + Number(rule.maxCvPercent) + " %.";
+        choice.whyNone = "No fit that ended ok has every CV% below " + GeneralNumber(rule.maxCvPercent) + " %.";
     } else {
         choice.whyNone = "No fit that ended ok with identifiable estimates has its " +
                          std::string(ChoiceFigureNames[static_cast<std::size_t>(rule.figure)]) + ".";

@@ -10,8 +10,6 @@ namespace kinora {
 
 namespace {
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool IsNumber(std::string_view text, char decimalSeparator)
 {
     try {
@@ -41,10 +39,7 @@ void ForEachPointRow(const Experiment& experiment, Visit&& visit)
 bool IsBelowLimitText(std::string_view text)
 {
     text = table_cells::Trimmed(text);
-    const auto sameWord = [text](std::string_view word) {
-        return text.size() == word.size() &&
-               std::equal(text.begin(), text.end(), word.begin(), [](char a, char b) { return Upper(a) == b; });
-    };
+    const auto sameWord = [text](std::string_view word) { return table_cells::SameWordAnyCase(text, word); };
     if (std::any_of(BelowLimitWords.begin(), BelowLimitWords.end(), sameWord))
         return true;
     if (text.size() < 2 || text.front() != '<')

@@ -167,13 +167,6 @@ constexpr std::array<ColumnName, 14> ColumnNames = {{
 // these; among other columns it is the subject's body weight, like WT and BW, and is not read.
 constexpr std::array<std::string_view, 4> OwnColumnNames = {"subject", "time", "conc", "weight"};
 
-std::string Lowered(std::string_view s)
-{
-    std::string lowered(s);
-    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return lowered;
-}
 
 std::optional<Quantity> QuantityOf(Column column)
 {
@@ -220,16 +213,16 @@ std::variant<ColumnPlaces, TableError> HeaderColumns(const Cells& header, bool w
     places.cellCount = header.count;
     places.units = given;
     const bool ownHeader = std::all_of(cells.begin(), cells.end(), [](const std::string& cell) {
-        const std::string name = Lowered(SplitColumnUnit(cell).name);
-        return std::find(OwnColumnNames.begin(), OwnColumnNames.end(), name) != OwnColumnNames.end();
+        const std::string_view name = SplitColumnUnit(cell).name;
+        return std::any_of(OwnColumnNames.begin(), OwnColumnNames.end(),
+                           [name](std::string_view own) { return SameWordAnyCase(own, name); });
     });
     for (std::size_t i = 0; i < cells.size(); ++i) {
         const int column = static_cast<int>(i) + 1;
         const NamedColumn named = SplitColumnUnit(cells[i]);
-        const std::string name = Lowered(named.name);
         const auto found = std::find_if(ColumnNames.begin(), ColumnNames.end(),
-                                        [&](const ColumnName& c) { return c.name == name; });
-        if (found == ColumnNames.end() || (name == "weight" && !ownHeader)) {
+                                        [&](const ColumnName& c) { return SameWordAnyCase(c.name, named.name); });
+        if (found == ColumnNames.end() || (found->name == "weight" && !ownHeader)) {
             if (AsFieldNumber(cells[i], '.'))
                 return MissingColumns(line, withSubject);  // a row of points where the header should stand
             places.ignored.push_back(cells[i]);
@@ -319,11 +312,14 @@ std::optional<TableError> AddPoint(const RowTarget& target, PointRowText&& row, 
     return std::nullopt;
 }
 
-// The rows of a table in time order. The sort is stable: replicate times keep their order, and a row
-// not fitted (a pre-dose row, a value below the limit) keeps its place among the times.
-void SortByTime(SubjectTable& subject, int rows)
+// The rows of a subject's table in time order, when they were not. The sort is stable: replicate times
+// keep their order, and a row not fitted (a pre-dose row, a value below the limit) keeps its place among
+// the times.
+void SortByTime(SubjectTable& subject, const SubjectState& state)
 {
-    std::vector<std::size_t> order(static_cast<std::size_t>(rows));
+    if (!state.outOfOrder)
+        return;
+    std::vector<std::size_t> order(static_cast<std::size_t>(state.rows));
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = i;
     std::stable_sort(order.begin(), order.end(),
@@ -460,6 +456,27 @@ std::variant<std::optional<std::string>, TableError> DoseText(const SubjectState
 // The next line's cells, false after the last: a CSV record, or a pasted line.
 using NextCells = std::function<std::variant<bool, TableError>(Cells&)>;
 
+// The records of a CSV text as next cells.
+auto NextRecord(CsvRecords& records)
+{
+    return [&records](Cells& cells) { return records.Next(cells); };
+}
+
+// Every line left, each handed to `read` in `cells`; the first error, of a line or of `read`, ends it.
+template <typename Next, typename Read>
+std::optional<TableError> ReadEachLine(Next&& next, Cells& cells, Read&& read)
+{
+    for (;;) {
+        auto more = next(cells);
+        if (auto* error = std::get_if<TableError>(&more))
+            return *error;
+        if (!std::get<bool>(more))
+            return std::nullopt;
+        if (auto error = read(cells))
+            return error;
+    }
+}
+
 // One experiment's rows, from a file or a pasted table with a header; a subject column may stand in it
 // when it names one subject only.
 PointTableReading ReadOneExperiment(const Cells& header, const NextCells& next, char decimalSeparator,
@@ -482,22 +499,16 @@ PointTableReading ReadOneExperiment(const Cells& header, const NextCells& next, 
         return RowTarget{&subject, &table};
     };
     Cells cells;
-    for (;;) {
-        auto more = next(cells);
-        if (auto* error = std::get_if<TableError>(&more))
-            return *error;
-        if (!std::get<bool>(more))
-            break;
-        if (auto error = ReadRow(cells, places, decimalSeparator, padShortRows, subjectOf))
-            return *error;
-    }
+    if (auto error = ReadEachLine(next, cells, [&](Cells& row) {
+            return ReadRow(row, places, decimalSeparator, padShortRows, subjectOf);
+        }))
+        return *error;
     if (subject.rows == 0)
         return NoRows();
     auto dose = DoseText(subject);
     if (auto* error = std::get_if<TableError>(&dose))
         return *error;
-    if (subject.outOfOrder)
-        SortByTime(table, subject.rows);
+    SortByTime(table, subject);
     return TableContent{std::move(table.table), std::get<std::optional<std::string>>(std::move(dose)), places.ignored,
                         subject.outOfOrder};
 }
@@ -588,8 +599,7 @@ PointTableReading ReadPastedTable(std::string_view bytes, char decimalSeparator)
     }
     if (subject.rows == 0)
         return NoRows();
-    if (subject.outOfOrder)
-        SortByTime(table, subject.rows);
+    SortByTime(table, subject);
     return TableContent{std::move(table.table), std::nullopt, {}, subject.outOfOrder};
 }
 
@@ -603,8 +613,7 @@ PointTableReading ReadExperimentFile(std::string_view bytes, char decimalSeparat
     Cells header;
     if (auto error = CsvHeader(records, header))
         return *error;
-    return ReadOneExperiment(header, [&records](Cells& cells) { return records.Next(cells); }, decimalSeparator, units,
-                             false);
+    return ReadOneExperiment(header, NextRecord(records), decimalSeparator, units, false);
 }
 
 std::optional<TableError> ReadStudyFile(std::string_view bytes, char decimalSeparator, const ReadingUnits& units,
@@ -639,16 +648,11 @@ std::optional<TableError> ReadStudyFile(std::string_view bytes, char decimalSepa
         return RowTarget{&subjects.back(), nullptr};
     };
     bool anyRow = false;
-    for (;;) {
-        auto more = records.Next(cells);
-        if (auto* error = std::get_if<TableError>(&more))
-            return *error;
-        if (!std::get<bool>(more))
-            break;
-        anyRow = true;
-        if (auto error = ReadRow(cells, places, decimalSeparator, false, newSubject))
-            return *error;
-    }
+    if (auto error = ReadEachLine(NextRecord(records), cells, [&](Cells& row) {
+            anyRow = true;
+            return ReadRow(row, places, decimalSeparator, false, newSubject);
+        }))
+        return *error;
     if (!anyRow)
         return NoRows();
     StudyNotes notes;
@@ -673,8 +677,9 @@ std::optional<TableError> ReadStudyFile(std::string_view bytes, char decimalSepa
     std::unordered_map<std::size_t, OpenSubject> open;
     std::map<std::size_t, StudySubject> complete;
     std::size_t handed = 0;
+    std::size_t at = 0;  // the subject of the row just read
     const auto knownSubject = [&](const std::string& id, int, int) -> std::variant<RowTarget, TableError> {
-        const std::size_t at = index.at(id);
+        at = index.at(id);
         OpenSubject& subject = open[at];
         if (subject.state.id.empty())
             subject.state.id = id;
@@ -682,20 +687,13 @@ std::optional<TableError> ReadStudyFile(std::string_view bytes, char decimalSepa
     };
     CsvRecords again(text);
     again.Next(cells);  // the header
-    for (;;) {
-        auto more = again.Next(cells);
-        if (auto* error = std::get_if<TableError>(&more))
-            return *error;
-        if (!std::get<bool>(more))
-            break;
-        if (auto error = ReadRow(cells, places, decimalSeparator, false, knownSubject))
-            return *error;
-        const std::size_t at = index.at(cells.kept[static_cast<std::size_t>(places[Column::Subject])]);
-        if (cells.line != subjects[at].lastLine)
-            continue;
+    return ReadEachLine(NextRecord(again), cells, [&](Cells& row) -> std::optional<TableError> {
+        if (auto error = ReadRow(row, places, decimalSeparator, false, knownSubject))
+            return error;
+        if (row.line != subjects[at].lastLine)
+            return std::nullopt;
         OpenSubject& subject = open.at(at);
-        if (subject.state.outOfOrder)
-            SortByTime(subject.table, subject.state.rows);
+        SortByTime(subject.table, subject.state);
         complete.emplace(at, StudySubject{subject.state.id, std::move(subject.table.table), subject.state.rows,
                                           std::get<std::optional<std::string>>(DoseText(subject.state))});
         open.erase(at);
@@ -705,8 +703,8 @@ std::optional<TableError> ReadStudyFile(std::string_view bytes, char decimalSepa
             complete.erase(next);
             ++handed;
         }
-    }
-    return std::nullopt;
+        return std::nullopt;
+    });
 }
 
 StudyReading ReadStudyFile(std::string_view bytes, char decimalSeparator, const ReadingUnits& units)

@@ -1,10 +1,12 @@
 #include "core/table_cells.h"
 
+#include <algorithm>
+
+#include "core/text_lines.h"
+
 namespace kinora::table_cells {
 
 namespace {
-
-bool IsBreak(char c) { return c == '\r' || c == '\n'; }
 
 // A cell into `cells`: kept while there is room, counted always.
 void AddCell(Cells& cells, std::string&& cell)
@@ -32,7 +34,7 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 // A quoted cell may hold line breaks; around its words they are blanks too.
 std::string_view Trimmed(std::string_view s)
 {
-    const auto blank = [](char c) { return IsBlank(c) || IsBreak(c); };
+    const auto blank = [](char c) { return IsBlank(c) || IsLineBreak(c); };
     while (!s.empty() && blank(s.front()))
         s.remove_prefix(1);
     while (!s.empty() && blank(s.back()))
@@ -40,17 +42,24 @@ std::string_view Trimmed(std::string_view s)
     return s;
 }
 
+bool SameWordAnyCase(std::string_view a, std::string_view b)
+{
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
 bool TextLines::Next(std::string_view& line, int& number)
 {
     while (at_ < text_.size()) {
         std::size_t end = at_;
-        while (end < text_.size() && !IsBreak(text_[end]))
+        while (end < text_.size() && !IsLineBreak(text_[end]))
             ++end;
         line = text_.substr(at_, end - at_);
         number = line_;
         at_ = end;
         if (at_ < text_.size()) {
-            at_ += text_[at_] == '\r' && at_ + 1 < text_.size() && text_[at_ + 1] == '\n' ? 2 : 1;
+            at_ += LineBreakLength(text_, at_);
             ++line_;
         }
         if (!Trimmed(line).empty())
@@ -100,7 +109,7 @@ CsvRecords::CsvRecords(std::string_view text) : text_(text)
 
 void CsvRecords::LineBreak()
 {
-    at_ += text_[at_] == '\r' && at_ + 1 < text_.size() && text_[at_ + 1] == '\n' ? 2 : 1;
+    at_ += LineBreakLength(text_, at_);
     ++line_;
 }
 
@@ -116,7 +125,7 @@ std::variant<bool, TableError> CsvRecords::Next(Cells& cells)
             at_ = i;
             return false;
         }
-        if (!IsBreak(s[i]))
+        if (!IsLineBreak(s[i]))
             break;
         at_ = i;
         LineBreak();
@@ -149,18 +158,18 @@ std::variant<bool, TableError> CsvRecords::Next(Cells& cells)
             }
             while (i < s.size() && IsBlank(s[i]) && s[i] != separator_)
                 ++i;
-            if (i < s.size() && s[i] != separator_ && !IsBreak(s[i]))
+            if (i < s.size() && s[i] != separator_ && !IsLineBreak(s[i]))
                 return TableError{line_, column, TableMessage::TextAfterQuote, {}};
         } else {
             const std::size_t start = i;
-            while (i < s.size() && s[i] != separator_ && !IsBreak(s[i]))
+            while (i < s.size() && s[i] != separator_ && !IsLineBreak(s[i]))
                 ++i;
             cell = std::string(Trimmed(s.substr(start, i - start)));
         }
         AddCell(cells, std::move(cell));
         if (i >= s.size())
             return true;
-        if (IsBreak(s[i])) {
+        if (IsLineBreak(s[i])) {
             LineBreak();
             return true;
         }

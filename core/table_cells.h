@@ -16,6 +16,8 @@ namespace kinora::table_cells {
 bool IsBlank(char c);
 // Without the blanks and line breaks around it.
 std::string_view Trimmed(std::string_view s);
+// Whether two words are the same, the case of their Latin letters aside.
+bool SameWordAnyCase(std::string_view a, std::string_view b);
 
 // The most columns a header may name; the empty cells a spreadsheet leaves after the last column do
 // not count.

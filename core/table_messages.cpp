@@ -139,10 +139,8 @@ std::string QuotedCell(std::string_view text)
             return quoted + "...'";
         const std::size_t length = SequenceLength(text, at);
         const auto lead = static_cast<unsigned char>(text[at]);
-        if (length == 0)
-            quoted += Escaped(lead, "\\x%02x");  // a byte of no character
-        else if (lead < 0x20 || lead == 0x7F)
-            quoted += Escaped(lead, "\\x%02x");
+        if (length == 0 || lead < 0x20 || lead == 0x7F)
+            quoted += Escaped(lead, "\\x%02x");  // a byte of no character, or a control character
         else if (length == 2 && lead == 0xC2 && static_cast<unsigned char>(text[at + 1]) < 0xA0)
             quoted += Escaped(static_cast<unsigned char>(text[at + 1]), "\\u%04x");  // U+0080 to U+009F
         else

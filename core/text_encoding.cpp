@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/text_lines.h"
+
 namespace kinora {
 
 namespace {
@@ -16,9 +18,13 @@ int LineAt(std::string_view text, std::size_t at)
 {
     const std::string_view before = text.substr(0, at);
     int line = 1;
-    for (std::size_t i = 0; i < before.size(); ++i)
-        if (before[i] == '\n' || (before[i] == '\r' && (i + 1 == before.size() || before[i + 1] != '\n')))
-            ++line;
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        const std::size_t length = LineBreakLength(before, i);
+        if (length == 0)
+            continue;
+        ++line;
+        i += length - 1;
+    }
     return line;
 }
 

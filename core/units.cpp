@@ -9,16 +9,8 @@ namespace kinora {
 
 namespace {
 
+using table_cells::SameWordAnyCase;
 using table_cells::Trimmed;
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameName(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return Lower(x) == Lower(y);
-           });
-}
 
 }  // namespace
 
@@ -48,7 +40,7 @@ std::optional<Unit> FindUnit(Quantity quantity, std::string_view name)
 {
     name = Trimmed(name);
     for (const Unit& unit : UnitsOf(quantity))
-        if (SameName(unit.name, name))
+        if (SameWordAnyCase(unit.name, name))
             return unit;
     return std::nullopt;
 }
