@@ -659,7 +659,7 @@ int Run(int argc, char** argv)
             },
             [&run](StudySubject&& subject) { run->Add(std::move(subject)); }};
         if (const std::optional<TableError> error =
-                ReadStudyFile(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), '.',
+                ReadStudyFile(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), StudySeparator,
                               args.units, receiver)) {
             // The place as compilers give it, as far as it is known: a whole-file problem has none.
             std::cerr << "kinora-fit: " << path;

@@ -21,9 +21,6 @@ namespace kinora {
 
 namespace {
 
-// The decimal separator kinora-fit writes the points with; any would read the same numbers.
-constexpr char StudySeparator = '.';
-
 class ReportLines final : public ReportLineSink {
 public:
     explicit ReportLines(std::vector<std::string>& lines) : lines_(lines) {}

@@ -18,6 +18,9 @@
 
 namespace kinora {
 
+// The decimal separator a study's numbers are read and written with; any would read the same numbers.
+inline constexpr char StudySeparator = '.';
+
 struct StudyOptions {
     ModelKind model = ModelKind::OneCompartment;
     FitCriterion criterion = FitCriterion::RelativeError;

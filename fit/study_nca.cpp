@@ -12,9 +12,6 @@ namespace kinora {
 
 namespace {
 
-// The separator kinora-fit writes a study's numbers with.
-constexpr char StudySeparator = '.';
-
 // A reason that only says the figure belongs to the other route: the route's column says as much.
 bool OtherRouteOnly(NcaReason reason)
 {
