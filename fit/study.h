@@ -66,6 +66,8 @@ struct SummaryColumn {
 std::vector<SummaryColumn> SummaryColumns(ModelKind model, FitCriterion criterion);
 // A derived quantity's column name, its unit in parentheses after it: "auc (mkg*min/ml)".
 std::string QuantityColumnName(PkQuantity quantity);
+// A column's name as it is asked for, without its unit: "auc" for "auc (mkg*min/ml)".
+std::string ColumnNameWithoutUnit(const std::string& name);
 // One line of the summary: the cells as CSV, ended with "\n".
 std::string SummaryLine(const std::vector<std::string>& cells);
 

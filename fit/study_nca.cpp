@@ -85,7 +85,7 @@ std::string StudyNcaRow(const StudySubject& subject, const NcaResult& result)
 {
     std::string text = CsvCell(subject.id);
     for (const NcaValue& figure : result.figures)
-        text.append(",").append(figure.value ? RoundTripText(*figure.value) : std::string());
+        text.append(",").append(OptionalRoundTripText(figure.value));
     return text.append(",").append(CsvCell(Reasons(result))).append("\n");
 }
 
