@@ -437,7 +437,8 @@ public:
         : args_(args), outputs_(outputs), fitsPerSubject_(args.models.size() * args.criteria.size()),
           comparing_(fitsPerSubject_ > 1),
           route_(args.route.value_or(args.models.empty() ? NcaRoute::IvBolus : NcaRouteOf(args.models.front()))),
-          stream_(Jobs(subjectCount), PerTask(), [this](StudySubject&& subject) { return Work(std::move(subject)); },
+          stream_(InOrderJobs(args.jobs, subjectCount, PerTask()), PerTask(),
+                  [this](StudySubject&& subject) { return Work(std::move(subject)); },
                   [this](Done&& done) { Take(std::move(done)); },
                   [this](std::size_t subjects) {
                       if (progress_)
@@ -515,11 +516,6 @@ private:
     std::size_t PerTask() const
     {
         return fitsPerSubject_ == 0 ? NcaSubjectsPerTask : std::max<std::size_t>(1, 8 / fitsPerSubject_);
-    }
-    // No more threads than tasks.
-    unsigned Jobs(std::size_t subjects) const
-    {
-        return static_cast<unsigned>(std::clamp<std::size_t>((subjects + PerTask() - 1) / PerTask(), 1, args_.jobs));
     }
 
     // On one of the threads.

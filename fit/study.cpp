@@ -320,7 +320,7 @@ std::vector<SubjectFit> FitStudy(const std::vector<StudySubject>& subjects, cons
     std::vector<SubjectFit> fits(subjects.size());
     std::size_t taken = 0;
     InOrderThreads threads(
-        static_cast<unsigned>(std::clamp<std::size_t>(subjects.size(), 1, std::max(jobs, 1u))),
+        InOrderJobs(jobs, subjects.size(), 1),
         std::max<std::size_t>(subjects.size(), 1),
         [&](std::size_t i) { fits[i] = FitSubject(subjects[i], options); }, [&](std::size_t) { ++taken; },
         [&] {
