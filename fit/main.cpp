@@ -287,11 +287,7 @@ Arguments ParseArguments(int argc, char** argv)
     }
     if (parser.isSet(chooseBy)) {
         static constexpr std::array<std::string_view, ChoiceFigureCount> Words = {"aic", "aicc", "sc"};
-        const std::string word = text(chooseBy);
-        const auto named = std::find(Words.begin(), Words.end(), word);
-        if (named == Words.end())
-            throw UsageError{"--choose-by wants aic, aicc or sc, not '" + word + "'"};
-        args.rule.figure = static_cast<ChoiceFigure>(named - Words.begin());
+        args.rule.figure = static_cast<ChoiceFigure>(NamedChoice("--choose-by", text(chooseBy), Words));
     }
     if (parser.isSet(dose)) {
         // A dose of none or less would print volumes and clearances of none or of the wrong sign.
