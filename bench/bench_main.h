@@ -3,11 +3,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace kinora::bench {
+
+// The threads a run on every core uses: one at least, where the system cannot tell.
+inline unsigned AllCores() { return std::max(1u, std::thread::hardware_concurrency()); }
 
 // The console table as usual; each run that stands for a benchmark's figure (the median when the
 // benchmarks are repeated, otherwise the one run) goes to Take for the summary printed at the end.

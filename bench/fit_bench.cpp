@@ -50,7 +50,6 @@
 #include <fstream>
 #include <map>
 #include <string>
-#include <thread>
 
 #include "bench/bench_main.h"
 #include "bench/generated_study.h"
@@ -61,8 +60,6 @@ namespace kinora {
 namespace {
 
 constexpr int Subjects = 1000;
-
-unsigned AllCores() { return std::max(1u, std::thread::hardware_concurrency()); }
 
 const std::string& StudyText()
 {
@@ -127,12 +124,12 @@ void BM_KinoraFitProgram(benchmark::State& state)
 void BM_KinoraFitReportBySize(benchmark::State& state)
 {
     const int subjects = static_cast<int>(state.range(0));
-    RunKinoraFit(state, bench::GeneratedStudy(subjects), AllCores());
+    RunKinoraFit(state, bench::GeneratedStudy(subjects), bench::AllCores());
     state.SetLabel(std::to_string(subjects) + " subjects");
 }
 
-BENCHMARK(BM_FitStudy)->Arg(1)->Arg(AllCores())->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_KinoraFitProgram)->Arg(1)->Arg(AllCores())->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_FitStudy)->Arg(1)->Arg(bench::AllCores())->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_KinoraFitProgram)->Arg(1)->Arg(bench::AllCores())->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_KinoraFitReportBySize)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // The console table as usual, and the wall time of each benchmark by its number of jobs (or subjects)

@@ -6,11 +6,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
-#include <thread>
 
 #include "bench/bench_main.h"
 #include "bench/generated_study.h"
@@ -21,8 +19,6 @@ namespace kinora {
 namespace {
 
 constexpr int Subjects = 100000;
-
-unsigned AllCores() { return std::max(1u, std::thread::hardware_concurrency()); }
 
 const std::string& StudyText()
 {
@@ -50,12 +46,12 @@ void BM_StudyNca(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(StudyNca(Study(), NcaRoute::Extravascular, AucMethod::Linear, 320000, jobs));
 }
-BENCHMARK(BM_StudyNca)->Arg(1)->Arg(static_cast<int>(AllCores()))->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StudyNca)->Arg(1)->Arg(static_cast<int>(bench::AllCores()))->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_StudyNcaTable(benchmark::State& state)
 {
     const std::vector<NcaResult> results =
-        StudyNca(Study(), NcaRoute::Extravascular, AucMethod::Linear, 320000, AllCores());
+        StudyNca(Study(), NcaRoute::Extravascular, AucMethod::Linear, 320000, bench::AllCores());
     for (auto _ : state)
         benchmark::DoNotOptimize(StudyNcaTable(Study(), results));
 }

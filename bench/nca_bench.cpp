@@ -104,7 +104,7 @@ void BM_Study(benchmark::State& state)
 }
 BENCHMARK(BM_Study)
     ->Arg(1)
-    ->Arg(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())))
+    ->Arg(static_cast<int>(bench::AllCores()))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

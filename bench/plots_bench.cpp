@@ -6,7 +6,6 @@
 
 #include <QGuiApplication>
 #include <cstdio>
-#include <thread>
 
 #include "bench/bench_main.h"
 #include "bench/generated_study.h"
@@ -17,8 +16,6 @@ namespace kinora {
 namespace {
 
 constexpr int Subjects = 1000;
-
-unsigned AllCores() { return std::max(1u, std::thread::hardware_concurrency()); }
 
 StudyOptions Options()
 {
@@ -32,7 +29,7 @@ StudyOptions Options()
 const std::vector<SubjectFit>& Fits()
 {
     static const std::vector<SubjectFit> fits = FitStudy(
-        std::get<Study>(ReadStudyFile(bench::GeneratedStudy(Subjects), '.')).subjects, Options(), AllCores());
+        std::get<Study>(ReadStudyFile(bench::GeneratedStudy(Subjects), '.')).subjects, Options(), bench::AllCores());
     return fits;
 }
 
@@ -40,7 +37,7 @@ void BM_FitStudy(benchmark::State& state)
 {
     const auto subjects = std::get<Study>(ReadStudyFile(bench::GeneratedStudy(Subjects), '.')).subjects;
     for (auto _ : state)
-        benchmark::DoNotOptimize(FitStudy(subjects, Options(), AllCores()).data());
+        benchmark::DoNotOptimize(FitStudy(subjects, Options(), bench::AllCores()).data());
 }
 
 void BM_StudyPlots(benchmark::State& state)
@@ -70,7 +67,7 @@ public:
     {
         ConsoleReporter::Finalize();
         if (fit_ > 0 && plots_ > 0)
-            std::printf("\n1,000 subjects: fit on %u cores %.3f s, their PDF %.3f s (%.1fx the fit)\n", AllCores(), fit_,
+            std::printf("\n1,000 subjects: fit on %u cores %.3f s, their PDF %.3f s (%.1fx the fit)\n", bench::AllCores(), fit_,
                         plots_, plots_ / fit_);
     }
 

@@ -109,7 +109,7 @@ std::size_t FileReplacements::Add(const QString& path)
     if (target.isDir())
         file->Fail(EISDIR);
     if (IsSpecialFile(destination))
-        throw CannotCreateFault(path, "Is a device, a pipe or a socket");
+        throw CannotCreateFault(path, SpecialFileReason);
     if (IsReadOnlyFile(target))
         throw CannotCreateFault(path, "The file is read-only");
     file->target = QFile::encodeName(destination);

@@ -56,7 +56,7 @@ WholeFileReading TryReadWholeFile(const QString& path)
     if (S_ISDIR(status.st_mode))
         return Unreadable(EISDIR);
     if (!S_ISREG(status.st_mode))
-        return UnreadableFile{"Is a device, a pipe or a socket"};
+        return UnreadableFile{SpecialFileReason};
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return Unreadable(EIO);

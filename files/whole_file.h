@@ -18,6 +18,8 @@ void ReplaceFile(const QString& path, const QByteArray& bytes);
 // A device, a pipe or a socket stands at `path`: no file of ours can stand there, and reading one may
 // never end (a full device reads as endless zeros, a pipe waits for a writer).
 bool IsSpecialFile(const QString& path);
+// The reason given for such a file, read or written.
+inline constexpr const char* SpecialFileReason = "Is a device, a pipe or a socket";
 
 // Why a file could not be read: the system's words ("No such file or directory", "Is a directory").
 struct UnreadableFile {

@@ -12,6 +12,11 @@ std::string RoundTripText(double value)
     return ec == std::errc() ? std::string(text.data(), end) : std::string();
 }
 
+std::string OptionalRoundTripText(const std::optional<double>& value)
+{
+    return value ? RoundTripText(*value) : std::string();
+}
+
 namespace {
 
 // The whole text is one number, as RoundTripText writes them.

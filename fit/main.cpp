@@ -287,11 +287,7 @@ Arguments ParseArguments(int argc, char** argv)
     }
     if (parser.isSet(chooseBy)) {
         static constexpr std::array<std::string_view, ChoiceFigureCount> Words = {"aic", "aicc", "sc"};
-        const std::string word = text(chooseBy);
-        const auto named = std::find(Words.begin(), Words.end(), word);
-        if (named == Words.end())
-            throw UsageError{"--choose-by wants aic, aicc or sc, not '" + word + "'"};
-        args.rule.figure = static_cast<ChoiceFigure>(named - Words.begin());
+        args.rule.figure = static_cast<ChoiceFigure>(NamedChoice("--choose-by", text(chooseBy), Words));
     }
     if (parser.isSet(dose)) {
         // A dose of none or less would print volumes and clearances of none or of the wrong sign.
@@ -437,7 +433,8 @@ public:
         : args_(args), outputs_(outputs), fitsPerSubject_(args.models.size() * args.criteria.size()),
           comparing_(fitsPerSubject_ > 1),
           route_(args.route.value_or(args.models.empty() ? NcaRoute::IvBolus : NcaRouteOf(args.models.front()))),
-          stream_(Jobs(subjectCount), PerTask(), [this](StudySubject&& subject) { return Work(std::move(subject)); },
+          stream_(InOrderJobs(args.jobs, subjectCount, PerTask()), PerTask(),
+                  [this](StudySubject&& subject) { return Work(std::move(subject)); },
                   [this](Done&& done) { Take(std::move(done)); },
                   [this](std::size_t subjects) {
                       if (progress_)
@@ -515,11 +512,6 @@ private:
     std::size_t PerTask() const
     {
         return fitsPerSubject_ == 0 ? NcaSubjectsPerTask : std::max<std::size_t>(1, 8 / fitsPerSubject_);
-    }
-    // No more threads than tasks.
-    unsigned Jobs(std::size_t subjects) const
-    {
-        return static_cast<unsigned>(std::clamp<std::size_t>((subjects + PerTask() - 1) / PerTask(), 1, args_.jobs));
     }
 
     // On one of the threads.
@@ -659,7 +651,7 @@ int Run(int argc, char** argv)
             },
             [&run](StudySubject&& subject) { run->Add(std::move(subject)); }};
         if (const std::optional<TableError> error =
-                ReadStudyFile(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), '.',
+                ReadStudyFile(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), StudySeparator,
                               args.units, receiver)) {
             // The place as compilers give it, as far as it is known: a whole-file problem has none.
             std::cerr << "kinora-fit: " << path;

@@ -1,8 +1,6 @@
 #include "fit/study.h"
 
 #include <algorithm>
-#include <array>
-#include <charconv>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
@@ -20,9 +18,6 @@
 namespace kinora {
 
 namespace {
-
-// The decimal separator kinora-fit writes the points with; any would read the same numbers.
-constexpr char StudySeparator = '.';
 
 class ReportLines final : public ReportLineSink {
 public:
@@ -87,14 +82,6 @@ std::function<std::string(const SubjectFit&)> ParameterCell(Parameter p)
     return [p](const SubjectFit& s) { return Fitted(s) ? RoundTripText(s.fit.state.params[p]) : std::string(); };
 }
 
-// The parameters' column names, by Parameter.
-constexpr std::array<const char*, ParameterCount> ParameterNames = {"A", "alpha", "B", "beta", "k"};
-
-std::string OptionalRoundTripText(const std::optional<double>& value)
-{
-    return value ? RoundTripText(*value) : std::string();
-}
-
 std::function<std::string(const SubjectFit&)> StatisticCell(std::optional<double> FitStatistics::*figure)
 {
     return [figure](const SubjectFit& s) {
@@ -114,8 +101,6 @@ std::function<std::string(const SubjectFit&)> EstimateCell(Parameter p, std::opt
     };
 }
 
-}  // namespace
-
 // The error's unit is its criterion's: none for the relative error, the squares for least squares.
 std::string_view ErrorUnit(FitCriterion criterion)
 {
@@ -133,6 +118,10 @@ std::string WithUnit(std::string name, std::string_view unit)
     return unit.empty() ? name : name + " (" + std::string(unit) + ")";
 }
 
+}  // namespace
+
+std::string ColumnNameWithoutUnit(const std::string& name) { return name.substr(0, name.find(" (")); }
+
 std::string QuantityColumnName(PkQuantity quantity)
 {
     return WithUnit(std::string(QuantityName(quantity)), QuantityUnit(quantity));
@@ -145,7 +134,7 @@ std::vector<SummaryColumn> SummaryColumns(ModelKind model, FitCriterion criterio
         {"status", [](const SubjectFit& s) { return s.status; }},
     };
     for (Parameter p : AllParameters)
-        columns.push_back({WithUnit(ParameterNames[static_cast<std::size_t>(p)], ParameterUnit(p)), ParameterCell(p)});
+        columns.push_back({WithUnit(std::string(Describe(p).name), ParameterUnit(p)), ParameterCell(p)});
     columns.insert(columns.end(), {
         {WithUnit("error_x100", ErrorUnit(criterion)),
          [](const SubjectFit& s) { return Fitted(s) ? s.fit.errorText : std::string(); }},
@@ -154,8 +143,7 @@ std::vector<SummaryColumn> SummaryColumns(ModelKind model, FitCriterion criterio
     const std::span<const PkQuantity> quantities = PkQuantities(model);
     for (std::size_t q = 0; q < quantities.size(); ++q)
         columns.push_back({QuantityColumnName(quantities[q]), [q](const SubjectFit& s) {
-                               return q < s.quantities.size() && s.quantities[q] ? RoundTripText(*s.quantities[q])
-                                                                                 : std::string();
+                               return q < s.quantities.size() ? OptionalRoundTripText(s.quantities[q]) : std::string();
                            }});
     columns.insert(columns.end(), {
         {WithUnit("wrss", unit_names::SquaredConcentration), StatisticCell(&FitStatistics::wrss)},
@@ -165,7 +153,7 @@ std::vector<SummaryColumn> SummaryColumns(ModelKind model, FitCriterion criterio
         {"sc", StatisticCell(&FitStatistics::schwarzCriterion)},
     });
     for (Parameter p : ModelParameters(model)) {
-        const std::string name = ParameterNames[static_cast<std::size_t>(p)];
+        const std::string name(Describe(p).name);
         columns.push_back({WithUnit("se_" + name, ParameterUnit(p)), EstimateCell(p, &ParameterEstimate::standardError)});
         columns.push_back({"cv_percent_" + name, EstimateCell(p, &ParameterEstimate::cvPercent)});
     }
@@ -332,7 +320,7 @@ std::vector<SubjectFit> FitStudy(const std::vector<StudySubject>& subjects, cons
     std::vector<SubjectFit> fits(subjects.size());
     std::size_t taken = 0;
     InOrderThreads threads(
-        static_cast<unsigned>(std::clamp<std::size_t>(subjects.size(), 1, std::max(jobs, 1u))),
+        InOrderJobs(jobs, subjects.size(), 1),
         std::max<std::size_t>(subjects.size(), 1),
         [&](std::size_t i) { fits[i] = FitSubject(subjects[i], options); }, [&](std::size_t) { ++taken; },
         [&] {
@@ -389,7 +377,7 @@ std::vector<std::string> StudySummaryMainColumns(ModelKind model)
 {
     std::vector<std::string> columns = {"subject", "status"};
     for (const Parameter p : ModelParameters(model))
-        columns.emplace_back(ParameterNames[static_cast<std::size_t>(p)]);
+        columns.emplace_back(Describe(p).name);
     for (const char* name : {"error_x100", "wrss", "r_squared", "aic"})
         columns.emplace_back(name);
     return columns;
@@ -400,12 +388,11 @@ std::vector<std::vector<std::string>> StudySummaryCells(const std::vector<Subjec
                                                         const std::vector<std::string>& columnNames)
 {
     // A column is asked for by its name without its unit.
-    const auto baseName = [](const std::string& name) { return name.substr(0, name.find(" (")); };
     std::vector<SummaryColumn> chosen;
     const std::vector<SummaryColumn> columns = SummaryColumns(model, criterion);
     for (const std::string& name : columnNames)
         for (const SummaryColumn& column : columns)
-            if (baseName(column.name) == name)
+            if (ColumnNameWithoutUnit(column.name) == name)
                 chosen.push_back(column);
     std::vector<std::vector<std::string>> cells(1);
     for (const SummaryColumn& column : chosen)

@@ -18,6 +18,9 @@
 
 namespace kinora {
 
+// The decimal separator a study's numbers are read and written with; any would read the same numbers.
+inline constexpr char StudySeparator = '.';
+
 struct StudyOptions {
     ModelKind model = ModelKind::OneCompartment;
     FitCriterion criterion = FitCriterion::RelativeError;
@@ -63,6 +66,8 @@ struct SummaryColumn {
 std::vector<SummaryColumn> SummaryColumns(ModelKind model, FitCriterion criterion);
 // A derived quantity's column name, its unit in parentheses after it: "auc (mkg*min/ml)".
 std::string QuantityColumnName(PkQuantity quantity);
+// A column's name as it is asked for, without its unit: "auc" for "auc (mkg*min/ml)".
+std::string ColumnNameWithoutUnit(const std::string& name);
 // One line of the summary: the cells as CSV, ended with "\n".
 std::string SummaryLine(const std::vector<std::string>& cells);
 
@@ -95,6 +100,15 @@ private:
 
 // How far tasks run ahead of the results taken in order: enough that no thread waits on a slow one.
 constexpr std::size_t InOrderWindow(unsigned jobs) { return 4 * static_cast<std::size_t>(std::max(jobs, 1u)); }
+
+// The threads for `items` items made `perTask` at a time: no more than `jobs`, nor than the tasks, and one
+// at least.
+constexpr unsigned InOrderJobs(unsigned jobs, std::size_t items, std::size_t perTask)
+{
+    perTask = std::max<std::size_t>(perTask, 1);
+    const std::size_t tasks = std::max<std::size_t>((items + perTask - 1) / perTask, 1);
+    return static_cast<unsigned>(std::min<std::size_t>(std::max(jobs, 1u), tasks));
+}
 
 // Items handed in one by one on the calling thread, made on `jobs` threads `perTask` neighbours at a
 // time, and what each made taken on the calling thread in the order they were handed in, as soon as it
@@ -182,12 +196,9 @@ void MakeInOrder(std::size_t count, std::size_t perTask, unsigned jobs, const st
                  const std::function<void(std::size_t, Made&&)>& take,
                  const std::function<void(std::size_t done)>& progress = {})
 {
-    perTask = std::max<std::size_t>(perTask, 1);
-    // No more threads than tasks.
-    const std::size_t tasks = std::max<std::size_t>((count + perTask - 1) / perTask, 1);
     std::size_t taken = 0;
     InOrderStream<std::size_t, Made> stream(
-        static_cast<unsigned>(std::min<std::size_t>(std::max(jobs, 1u), tasks)), perTask, make,
+        InOrderJobs(jobs, count, perTask), perTask, make,
         [&](Made&& made) { take(taken++, std::move(made)); }, progress);
     for (std::size_t i = 0; i < count; ++i)
         stream.Add(i);

@@ -28,12 +28,12 @@ std::vector<std::string> MergedColumnNames(const std::vector<ModelKind>& models,
     std::vector<std::string> names;
     for (FitCriterion criterion : criteria)
         for (ModelKind model : models) {
-        auto at = names.begin();
-        for (const SummaryColumn& column : SummaryColumns(model, criterion)) {
-            const auto found = std::find(names.begin(), names.end(), column.name);
-            at = found != names.end() ? found + 1 : names.insert(at, column.name) + 1;
+            auto at = names.begin();
+            for (const SummaryColumn& column : SummaryColumns(model, criterion)) {
+                const auto found = std::find(names.begin(), names.end(), column.name);
+                at = found != names.end() ? found + 1 : names.insert(at, column.name) + 1;
+            }
         }
-    }
     std::vector<std::size_t> places;
     std::vector<PkQuantity> quantities;
     for (std::size_t i = 0; i < names.size(); ++i)
@@ -46,8 +46,6 @@ std::vector<std::string> MergedColumnNames(const std::vector<ModelKind>& models,
         names[places[i]] = QuantityColumnName(quantities[i]);
     return names;
 }
-
-std::string Cell(const std::optional<double>& value) { return value ? RoundTripText(*value) : std::string(); }
 
 // What the comparison adds to a fit's row: its place, its own figures, its F test and its choice.
 struct ComparisonCells {
@@ -67,8 +65,8 @@ std::vector<ComparisonCells> CellsOfCriterion(std::span<const ComparedFit> fits,
         c.model = std::to_string(static_cast<int>(fits[i].model));
         c.criterion = std::to_string(static_cast<int>(fits[i].criterion));
         if (figures[i].ok) {
-            c.aicc = Cell(CorrectedAic(figures[i]).value);
-            c.largestCv = Cell(LargestCvPercent(figures[i]).value);
+            c.aicc = OptionalRoundTripText(CorrectedAic(figures[i]).value);
+            c.largestCv = OptionalRoundTripText(LargestCvPercent(figures[i]).value);
         }
         c.chosen = choice.chosen == fits[i].model ? "yes" : "no";
         c.choiceNote = choice.verdicts[i].whyNot;
@@ -78,8 +76,8 @@ std::vector<ComparisonCells> CellsOfCriterion(std::span<const ComparedFit> fits,
                 continue;
             const NestedFTest test = CompareNested(figures[j], figures[i]);
             c.fAgainst = std::to_string(static_cast<int>(*smaller));
-            c.f = Cell(test.f.value);
-            c.fP = Cell(test.pValue.value);
+            c.f = OptionalRoundTripText(test.f.value);
+            c.fP = OptionalRoundTripText(test.pValue.value);
             if (test.f.value) {
                 c.fDf1 = std::to_string(test.numeratorDf);
                 c.fDf2 = std::to_string(test.denominatorDf);
@@ -229,13 +227,12 @@ std::vector<std::vector<std::string>> ComparisonSummaryCells(const std::vector<S
     const std::vector<std::string> header = table.HeaderCells();
     // A column is asked for by its name without its unit, in the order asked; every column when none is.
     std::vector<std::size_t> chosen;
-    const auto baseName = [](const std::string& name) { return name.substr(0, name.find(" (")); };
     if (columnNames.empty())
         for (std::size_t c = 0; c < header.size(); ++c)
             chosen.push_back(c);
     for (const std::string& name : columnNames)
         for (std::size_t c = 0; c < header.size(); ++c)
-            if (baseName(header[c]) == name)
+            if (ColumnNameWithoutUnit(header[c]) == name)
                 chosen.push_back(c);
     const auto pick = [&chosen](const std::vector<std::string>& row) {
         std::vector<std::string> picked;

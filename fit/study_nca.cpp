@@ -12,9 +12,6 @@ namespace kinora {
 
 namespace {
 
-// The separator kinora-fit writes a study's numbers with.
-constexpr char StudySeparator = '.';
-
 // A reason that only says the figure belongs to the other route: the route's column says as much.
 bool OtherRouteOnly(NcaReason reason)
 {
@@ -88,7 +85,7 @@ std::string StudyNcaRow(const StudySubject& subject, const NcaResult& result)
 {
     std::string text = CsvCell(subject.id);
     for (const NcaValue& figure : result.figures)
-        text.append(",").append(figure.value ? RoundTripText(*figure.value) : std::string());
+        text.append(",").append(OptionalRoundTripText(figure.value));
     return text.append(",").append(CsvCell(Reasons(result))).append("\n");
 }
 

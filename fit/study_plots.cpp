@@ -29,7 +29,7 @@ constexpr int DotsPerInch = 96;
 constexpr int Margin = 36;            // half an inch
 const QSize GraphSize(347, 327);      // the graph window's designed surface
 constexpr int PictureGap = 24;
-constexpr QChar DecimalPoint = QLatin1Char('.');  // as kinora-fit writes every number
+constexpr QChar DecimalPoint = QLatin1Char(StudySeparator);  // as kinora-fit writes every number
 
 const QColor Black(0, 0, 0);
 const QColor White(255, 255, 255);
