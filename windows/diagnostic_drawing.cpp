@@ -5,9 +5,11 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <string_view>
 
 #include "core/fault.h"
 #include "core/model.h"
+#include "core/units.h"
 #include "windows/graph_drawing.h"
 #include "windows/plot_frame.h"
 #include "windows/window_fonts.h"
@@ -21,11 +23,17 @@ const QColor Red(255, 0, 0);
 const QColor White(255, 255, 255);
 const QColor Guide(128, 128, 128);  // the zero line and the line of identity
 
-const QString TimeTitle = QStringLiteral("Time, min");
-const QString ResidualTitle = QStringLiteral("Weighted residual, mkg/ml");
-const QString PredictedTitle = QStringLiteral("Predicted C, mkg/ml");
-const QString ObservedTitle = QStringLiteral("Observed C, mkg/ml");
-const QString ConcentrationTitle = QStringLiteral("C, mkg/ml");
+// An axis title: the axis's name and the program's own unit of its figures.
+QString AxisTitle(const char* name, std::string_view unit)
+{
+    return QString::fromUtf8(name) + QStringLiteral(", ") + QString::fromUtf8(unit);
+}
+
+const QString TimeTitle = AxisTitle("Time", unit_names::Minutes);
+const QString ResidualTitle = AxisTitle("Weighted residual", unit_names::Concentration);
+const QString PredictedTitle = AxisTitle("Predicted C", unit_names::Concentration);
+const QString ObservedTitle = AxisTitle("Observed C", unit_names::Concentration);
+const QString ConcentrationTitle = AxisTitle("C", unit_names::Concentration);
 
 // The samples a study's curve is drawn through: enough for a smooth line at the size of a page.
 constexpr int ProfileSamples = 200;

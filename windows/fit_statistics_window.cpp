@@ -9,6 +9,7 @@
 
 #include "core/model_kind.h"
 #include "core/pk_parameters.h"
+#include "core/units.h"
 #include "windows/sentence_end.h"
 #include "windows/window_fonts.h"
 
@@ -67,12 +68,21 @@ QString FitStatisticsText(const FitStatistics& stats, QChar decimalPoint)
                  .arg(stats.parameters)
                  .arg(stats.weightedPoints);
     lines << QString();
-    const std::pair<const char*, const std::optional<double>&> figures[] = {
-        {"WRSS", stats.wrss},         {"s", stats.residualStandardError}, {"R²", stats.rSquared},
-        {"AIC", stats.aic},           {"SC (BIC)", stats.schwarzCriterion},
+    // A figure with a unit has it after its value; R², AIC and SC have none.
+    const struct {
+        const char* name;
+        const std::optional<double>& value;
+        std::string_view unit;
+    } figures[] = {
+        {"WRSS", stats.wrss, unit_names::SquaredConcentration},
+        {"s", stats.residualStandardError, unit_names::Concentration},
+        {"R²", stats.rSquared, {}},
+        {"AIC", stats.aic, {}},
+        {"SC (BIC)", stats.schwarzCriterion, {}},
     };
-    for (const auto& [name, value] : figures)
-        lines << QString::fromUtf8(name).leftJustified(10) + QStringLiteral("= ") + Number(value);
+    for (const auto& [name, value, unit] : figures)
+        lines << QString::fromUtf8(name).leftJustified(10) + QStringLiteral("= ") + Number(value) +
+                     (value && !unit.empty() ? QLatin1Char(' ') + QString::fromUtf8(unit) : QString());
     lines << QString();
     lines << QStringLiteral("Parameter").leftJustified(NameWidth) + Column(QStringLiteral("Estimate"), Width) + Column(QStringLiteral("SE"), Width) +
                  Column(QStringLiteral("CV%"), Width);
@@ -83,6 +93,9 @@ QString FitStatisticsText(const FitStatistics& stats, QChar decimalPoint)
     lines << Column(QStringLiteral("Time"), 8) + Column(QStringLiteral("Measured"), Width) +
                  Column(QStringLiteral("Computed"), Width) + Column(QStringLiteral("Residual"), Width) +
                  Column(QStringLiteral("Weighted"), Width);
+    const QString concentration = QString::fromUtf8(unit_names::Concentration);
+    lines << Column(QString::fromUtf8(unit_names::Minutes), 8) + Column(concentration, Width) +
+                 Column(concentration, Width) + Column(concentration, Width) + Column(concentration, Width);
     for (const ResidualRow& row : stats.residuals)
         lines << Column(Number(row.time), 8) + Column(Number(row.measured), Width) + Column(Number(row.computed), Width) +
                      Column(Number(row.residual), Width) + Column(Number(row.weightedResidual), Width);

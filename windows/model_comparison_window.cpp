@@ -207,6 +207,7 @@ void ModelComparisonWindow::Compare(const ComparisonRequest& request, const Grap
     Stop();
     request_ = request;
     graphOptions_ = options;
+    graphOptions_.lambdaZ.reset();  // the analysis marks the graph's own points, not these fits'
     plan_ = ComparisonPlan(request);
     fits_.assign(plan_.size(), std::nullopt);
     received_ = 0;

@@ -11,6 +11,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/units.h"
+#include "windows/fit_statistics_window.h"
 #include "windows/window_fonts.h"
 
 namespace kinora {
@@ -26,9 +28,7 @@ const std::array<QString, AucMethodCount> MethodCaptions = {QStringLiteral("line
 // Six significant digits, as the statistics window writes them; a count as a whole number.
 QString Number(double value, bool whole)
 {
-    if (whole)
-        return QString::number(static_cast<qlonglong>(value));
-    return QString::number(value == 0 ? 0.0 : value, 'g', 6);
+    return whole ? QString::number(static_cast<qlonglong>(value)) : StatisticNumber(value);
 }
 
 QString RouteLine(NcaRoute route)
@@ -39,7 +39,8 @@ QString RouteLine(NcaRoute route)
 
 QString DoseLine(const std::optional<double>& dose)
 {
-    return QStringLiteral("Dose: ") + (dose && *dose > 0 ? Number(*dose, false) + QStringLiteral(" mkg") : Missing);
+    return QStringLiteral("Dose: ") +
+           (dose && *dose > 0 ? Number(*dose, false) + QLatin1Char(' ') + QString::fromUtf8(unit_names::Dose) : Missing);
 }
 
 // The λz points by their numbers in the point table.

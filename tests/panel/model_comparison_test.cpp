@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTableWidget>
@@ -215,6 +216,22 @@ TEST_F(ModelComparison, ALongAdviceIsShownWholeInItsStatusCell)
         EXPECT_GE(table->rowHeight(0), whole.height()) << "model " << m;
     }
     EXPECT_EQ(table->rowHeight(1), table->verticalHeader()->defaultSectionSize()) << "the other rows keep one line";
+}
+
+// The λz marks of an open non-compartmental analysis belong to the graph: the comparison's picture of
+// the same points is drawn without them.
+TEST_F(ModelComparison, ThePictureLeavesTheGraphsLambdaZMarksOut)
+{
+    user.Prepare(2, 1);
+    const auto picture = [&] {
+        ModelComparisonWindow& window = user.CompareAndWait();
+        window.Picture()->resize(400, 300);
+        return window.Picture()->grab().toImage();
+    };
+    const QImage plain = picture();
+    user.program.Graph().NcaAction()->trigger();
+    ASSERT_TRUE(user.program.Graph().Surface()->Options().lambdaZ.has_value());
+    EXPECT_EQ(picture(), plain);
 }
 
 }  // namespace

@@ -382,7 +382,8 @@ TEST(FitStatisticsText, FiguresThatCannotBeFormedReadAsADashWithTheReason)
 }
 
 // The coefficients and their standard errors carry the program's units, as the panel names a column's;
-// the columns stay in line under their headings.
+// the columns stay in line under their headings. WRSS and s carry theirs after the figure, and the
+// residual columns theirs under their headings.
 TEST(FitStatisticsText, EachCoefficientNamesTheUnitOfItsEstimateAndError)
 {
     const FitStatistics stats = ComputeFitStatistics(ModelKind::OneCompartmentAbsorption,
@@ -397,6 +398,12 @@ TEST(FitStatisticsText, EachCoefficientNamesTheUnitOfItsEstimateAndError)
         EXPECT_TRUE(line.startsWith(QString::fromUtf8(names[i]))) << line.toStdString();
         EXPECT_EQ(line.size(), lines[header].size()) << line.toStdString();
     }
+    EXPECT_TRUE(lines.contains(QStringLiteral("WRSS      = %1 (mkg/ml)^2").arg(*stats.wrss, 0, 'g', 6)));
+    EXPECT_TRUE(lines.contains(QStringLiteral("s         = %1 mkg/ml").arg(*stats.residualStandardError, 0, 'g', 6)));
+    const qsizetype residuals = lines.indexOf(
+        QStringLiteral("    Time      Measured      Computed      Residual      Weighted"));
+    ASSERT_GE(residuals, 0);
+    EXPECT_EQ(lines.value(residuals + 1), QStringLiteral("     min        mkg/ml        mkg/ml        mkg/ml        mkg/ml"));
 }
 
 }  // namespace
